@@ -1,0 +1,43 @@
+#pragma once
+// The common shape of every error value: a fixed message and an optional
+// cause, which is itself an error. Each module defines one error type with a
+// kind enum and the fields its messages quote.
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace pelk {
+
+class Error {
+ public:
+  virtual ~Error() = default;
+  // The error's own text, without its causes.
+  virtual std::string message() const = 0;
+  // The error that caused this one, or null.
+  virtual const Error* cause() const { return nullptr; }
+};
+
+// Causes are shared, so error values stay cheap to copy.
+using ErrorPtr = std::shared_ptr<const Error>;
+
+template <class E>
+ErrorPtr make_cause(E error) {
+  return std::make_shared<const E>(std::move(error));
+}
+
+// An error whose whole content is a text, for platform errors that carry
+// nothing but their message (UTF-8, hex, JSON reader texts and the like).
+class TextError : public Error {
+ public:
+  explicit TextError(std::string text) : text_(std::move(text)) {}
+  std::string message() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The error followed by the text of each cause in turn, joined by ": ".
+std::string full_error_message(const Error& error);
+
+}  // namespace pelk

@@ -1,0 +1,1 @@
+import pelk; print(pelk)
