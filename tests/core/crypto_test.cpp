@@ -2,7 +2,6 @@
 #include <secp256k1.h>
 #include <secp256k1_recovery.h>
 
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>

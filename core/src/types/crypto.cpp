@@ -4,7 +4,6 @@
 #include <secp256k1_recovery.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "pelk/diag.hpp"
 #include "pelk/digest.hpp"
