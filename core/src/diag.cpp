@@ -1,7 +1,6 @@
 #include "pelk/diag.hpp"
 
 #include <atomic>
-#include <vector>
 
 namespace pelk::diag {
 namespace {

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "capture_sink.hpp"
+#include "pelk/diag.hpp"
+
+namespace pelk {
+namespace {
+
+TEST(Diagnostics, FieldsAreBuiltOnlyWhenASinkWantsThem) {
+  int built = 0;
+  auto field = [&] {
+    ++built;
+    return diag::Field{"message", "x"};
+  };
+  PELK_EVENT(diag::Level::Info, "pelk::test", field());
+  EXPECT_EQ(built, 0);
+
+  test::CaptureSink sink(diag::Level::Info);
+  PELK_EVENT(diag::Level::Debug, "pelk::test", field());
+  EXPECT_EQ(built, 0);
+  PELK_EVENT(diag::Level::Info, "pelk::test", field(), diag::secret("key"));
+  EXPECT_EQ(built, 1);
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].target, "pelk::test");
+  EXPECT_EQ(sink.events[0].fields.at("key"), "<redacted>");
+}
+
+TEST(Diagnostics, SpansReachTheSinkWithTheirFields) {
+  test::CaptureSink sink;
+  {
+    diag::Span span(diag::Level::Info, "pelk::test", "convert", {{"type", "name"}});
+    PELK_EVENT(diag::Level::Debug, "pelk::test", diag::Field{"message", "inside"});
+  }
+  ASSERT_EQ(sink.spans.size(), 1u);
+  EXPECT_EQ(sink.spans[0].name, "convert");
+  EXPECT_EQ(sink.spans[0].fields.at("type"), "name");
+  EXPECT_EQ(sink.events.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelk
