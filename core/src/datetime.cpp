@@ -282,11 +282,24 @@ DateTime DateTime::from_timestamp(std::int64_t seconds, std::uint32_t nanosecond
   return dt;
 }
 
+DateTime DateTime::from_timestamp_micros(std::int64_t micros) {
+  const std::int64_t seconds = floor_div(micros, 1'000'000);
+  const auto micro_of_second = static_cast<std::uint32_t>(micros - seconds * 1'000'000);
+  return from_timestamp(seconds, micro_of_second * 1000);
+}
+
 std::int64_t DateTime::timestamp() const {
   return days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
-std::int64_t DateTime::timestamp_micros() const { return timestamp() * 1'000'000 + nanosecond / 1000; }
+std::int64_t DateTime::timestamp_micros() const {
+  const std::int64_t seconds = timestamp();
+  const std::int64_t micro = nanosecond / 1000;
+  // Before 1970 the sum is built from the next second down, so that the
+  // earliest 64-bit count does not pass through a smaller product.
+  if (seconds < 0 && micro > 0) return (seconds + 1) * 1'000'000 + (micro - 1'000'000);
+  return seconds * 1'000'000 + micro;
+}
 
 Result<DateTime, DateTimeParseError> parse_datetime(std::string_view text, std::string_view format) {
   Parsed parsed;

@@ -73,12 +73,16 @@ struct DateTime {
   // (below 10^9). Any 64-bit count of microseconds, as whole seconds, fits:
   // its years stay within 32 bits.
   static DateTime from_timestamp(std::int64_t seconds, std::uint32_t nanosecond);
+  // The date-time `micros` microseconds after 1970-01-01T00:00:00; any
+  // 64-bit count.
+  static DateTime from_timestamp_micros(std::int64_t micros);
 
   // Whole seconds since 1970-01-01T00:00:00; a leap second's extra
   // nanoseconds are not counted.
   std::int64_t timestamp() const;
-  // Microseconds since 1970-01-01T00:00:00, the leap second's included. Does
-  // not overflow for years kMinYear to kMaxYear.
+  // Microseconds since 1970-01-01T00:00:00, the leap second's included. The
+  // date-time must lie within the 64-bit range (it does for years kMinYear to
+  // kMaxYear, and for any from_timestamp_micros result).
   std::int64_t timestamp_micros() const;
 
   friend bool operator==(const DateTime&, const DateTime&) = default;
