@@ -33,25 +33,28 @@ struct Item {
 Item next_item(std::string_view format, std::size_t& pos) {
   if (pos >= format.size()) return {ItemKind::End, {}};
   if (format[pos] != '%') {
-    const std::size_t end = std::min(format.find('%', pos), format.size());
+    std::size_t end = pos + 1;
+    while (end < format.size() && format[end] != '%') ++end;
     const std::string_view literal = format.substr(pos, end - pos);
     pos = end;
     return {ItemKind::Literal, literal};
   }
   const std::string_view rest = format.substr(pos + 1);
-  struct Spec {
-    std::string_view text;
-    ItemKind kind;
+  const auto item = [&](ItemKind kind, std::size_t length) {
+    pos += 1 + length;
+    return Item{kind, {}};
   };
-  static constexpr Spec kSpecs[] = {
-      {"Y", ItemKind::Year},   {"m", ItemKind::Month},  {"d", ItemKind::Day},        {"H", ItemKind::Hour},
-      {"M", ItemKind::Minute}, {"S", ItemKind::Second}, {".f", ItemKind::Fraction}, {".3f", ItemKind::Millis},
-  };
-  for (const Spec& spec : kSpecs) {
-    if (rest.starts_with(spec.text)) {
-      pos += 1 + spec.text.size();
-      return {spec.kind, {}};
-    }
+  switch (rest.empty() ? '\0' : rest.front()) {
+    case 'Y': return item(ItemKind::Year, 1);
+    case 'm': return item(ItemKind::Month, 1);
+    case 'd': return item(ItemKind::Day, 1);
+    case 'H': return item(ItemKind::Hour, 1);
+    case 'M': return item(ItemKind::Minute, 1);
+    case 'S': return item(ItemKind::Second, 1);
+    case '.':
+      if (rest.starts_with(".f")) return item(ItemKind::Fraction, 2);
+      if (rest.starts_with(".3f")) return item(ItemKind::Millis, 3);
+      break;
   }
   pos = format.size();
   return {ItemKind::Bad, {}};
@@ -179,37 +182,34 @@ struct Parsed {
 
 // ---- Printing ---------------------------------------------------------------
 
-void append_padded(std::string& out, std::uint64_t value, std::size_t width) {
+// The printers write through a cursor into room reserved ahead.
+void put_padded(char*& at, std::uint64_t value, std::size_t width) {
   char digits[20];
   std::size_t n = 0;
   do {
     digits[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  for (std::size_t i = n; i < width; ++i) out += '0';
-  while (n > 0) out += digits[--n];
+  for (; width > n; --width) *at++ = '0';
+  while (n > 0) *at++ = digits[--n];
 }
 
-void append_year(std::string& out, std::int32_t year) {
-  if (year >= 0 && year <= 9999) {
-    append_padded(out, static_cast<std::uint64_t>(year), 4);
-    return;
-  }
-  out += year < 0 ? '-' : '+';
+void put_year(char*& at, std::int32_t year) {
+  if (year < 0 || year > 9999) *at++ = year < 0 ? '-' : '+';
   const std::int64_t wide = year;
-  append_padded(out, static_cast<std::uint64_t>(wide < 0 ? -wide : wide), 4);
+  put_padded(at, static_cast<std::uint64_t>(wide < 0 ? -wide : wide), 4);
 }
 
 // %.f: nothing for a whole second, else 3, 6 or 9 digits, as few as exact.
-void append_fraction(std::string& out, std::uint32_t nano) {
+void put_fraction(char*& at, std::uint32_t nano) {
   if (nano == 0) return;
-  out += '.';
+  *at++ = '.';
   if (nano % 1'000'000 == 0) {
-    append_padded(out, nano / 1'000'000, 3);
+    put_padded(at, nano / 1'000'000, 3);
   } else if (nano % 1'000 == 0) {
-    append_padded(out, nano / 1'000, 6);
+    put_padded(at, nano / 1'000, 6);
   } else {
-    append_padded(out, nano, 9);
+    put_padded(at, nano, 9);
   }
 }
 
@@ -340,27 +340,35 @@ Result<DateTime, DateTimeParseError> parse_datetime(std::string_view text, std::
 }
 
 void format_datetime(std::string& out, const DateTime& dt, std::string_view format) {
+  // Each item is at least two format characters long and prints at most
+  // eleven (a sign and ten year digits); a literal prints itself.
+  const std::size_t start = out.size();
+  out.resize(start + format.size() * 6);
+  char* at = out.data() + start;
   // The printed second shows a leap second as 60.
   const std::uint32_t nano = dt.nanosecond % kNanosPerSecond;
-  std::size_t at = 0;
-  for (Item item = next_item(format, at); item.kind != ItemKind::End; item = next_item(format, at)) {
+  std::size_t pos = 0;
+  for (Item item = next_item(format, pos); item.kind != ItemKind::End; item = next_item(format, pos)) {
     switch (item.kind) {
-      case ItemKind::Literal: out += item.literal; break;
-      case ItemKind::Year: append_year(out, dt.year); break;
-      case ItemKind::Month: append_padded(out, dt.month, 2); break;
-      case ItemKind::Day: append_padded(out, dt.day, 2); break;
-      case ItemKind::Hour: append_padded(out, dt.hour, 2); break;
-      case ItemKind::Minute: append_padded(out, dt.minute, 2); break;
-      case ItemKind::Second: append_padded(out, dt.second + dt.nanosecond / kNanosPerSecond, 2); break;
-      case ItemKind::Fraction: append_fraction(out, nano); break;
+      case ItemKind::Literal:
+        for (char c : item.literal) *at++ = c;
+        break;
+      case ItemKind::Year: put_year(at, dt.year); break;
+      case ItemKind::Month: put_padded(at, dt.month, 2); break;
+      case ItemKind::Day: put_padded(at, dt.day, 2); break;
+      case ItemKind::Hour: put_padded(at, dt.hour, 2); break;
+      case ItemKind::Minute: put_padded(at, dt.minute, 2); break;
+      case ItemKind::Second: put_padded(at, dt.second + dt.nanosecond / kNanosPerSecond, 2); break;
+      case ItemKind::Fraction: put_fraction(at, nano); break;
       case ItemKind::Millis:
-        out += '.';
-        append_padded(out, nano / 1'000'000, 3);
+        *at++ = '.';
+        put_padded(at, nano / 1'000'000, 3);
         break;
       case ItemKind::Bad:
-      case ItemKind::End: assert(!"unknown format item"); return;
+      case ItemKind::End: assert(!"unknown format item"); break;
     }
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace pelk

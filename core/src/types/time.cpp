@@ -19,7 +19,6 @@ Result<DateTime, DateTimeParseError> parse_text(std::string_view text) {
 
 std::string print(const DateTime& dt) {
   std::string out;
-  out.reserve(32);
   format_datetime(out, dt, kPrintFormat);
   return out;
 }
