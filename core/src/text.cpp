@@ -139,9 +139,11 @@ constexpr std::string_view kWideWhiteSpace[] = {
     "\xe3\x80\x80",
 };
 
+// Every wide form is made of non-ASCII bytes, so an ASCII byte at the end
+// looked at settles the question without searching the table.
 std::size_t leading_white_space(std::string_view text) {
   if (text.empty()) return 0;
-  if (is_ascii_white_space(text.front())) return 1;
+  if (static_cast<unsigned char>(text.front()) < 0x80) return is_ascii_white_space(text.front()) ? 1 : 0;
   for (std::string_view w : kWideWhiteSpace) {
     if (text.starts_with(w)) return w.size();
   }
@@ -150,7 +152,7 @@ std::size_t leading_white_space(std::string_view text) {
 
 std::size_t trailing_white_space(std::string_view text) {
   if (text.empty()) return 0;
-  if (is_ascii_white_space(text.back())) return 1;
+  if (static_cast<unsigned char>(text.back()) < 0x80) return is_ascii_white_space(text.back()) ? 1 : 0;
   for (std::string_view w : kWideWhiteSpace) {
     if (text.ends_with(w)) return w.size();
   }
