@@ -1,0 +1,316 @@
+#include "pelk/types/crypto.hpp"
+
+#include <secp256k1.h>
+#include <secp256k1_recovery.h>
+
+#include <algorithm>
+
+#include "pelk/diag.hpp"
+#include "pelk/digest.hpp"
+#include "pelk/dev_key.hpp"
+#include "pelk/hex.hpp"
+#include "pelk/text.hpp"
+
+namespace pelk {
+namespace {
+
+constexpr std::size_t kChecksumSize = 4;
+
+// Shown instead of a text that could not be read and may hold a private key.
+constexpr std::string_view kHiddenText = diag::kRedacted;
+
+// A text without "_" has the shape of a WIF key; "PVT_" in any letter case
+// starts the other private-key form.
+bool may_hold_private_key(std::string_view text) {
+  if (text.find('_') == std::string_view::npos) return true;
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    if ((text[i] | 0x20) == 'p' && (text[i + 1] | 0x20) == 'v' && (text[i + 2] | 0x20) == 't' && text[i + 3] == '_') {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string checksum_hex(std::span<const std::uint8_t> digest) { return to_hex(digest.first(kChecksumSize)); }
+
+// Decodes base58 into out; at least a checksum and one data byte.
+Result<void, InvalidCryptoData> decode_checked(std::string_view text, std::vector<std::uint8_t>& out) {
+  PELK_TRY(out, base58_decode(text));
+  if (out.size() <= kChecksumSize) {
+    return fail(InvalidCryptoData::not_crypto_data(
+        "Invalid length for decoded base58 crypto data, needs to be at least 5, is " + std::to_string(out.size())));
+  }
+  return {};
+}
+
+// Leaves the data bytes in out. Bytes dropped from out stay in its capacity
+// until the caller wipes it.
+Result<void, InvalidCryptoData> read_key_data(std::string_view text, std::optional<std::string_view> tag,
+                                              std::vector<std::uint8_t>& out) {
+  PELK_TRY_VOID(decode_checked(text, out));
+  const auto all = std::span<const std::uint8_t>(out);
+  const auto data = all.first(all.size() - kChecksumSize);
+  const auto checksum = all.last(kChecksumSize);
+  const Ripemd160Digest digest = ripemd160({data, bytes_of(tag.value_or(""))});
+  if (!std::equal(checksum.begin(), checksum.end(), digest.begin())) {
+    return fail(InvalidCryptoData::invalid_hash(checksum_hex(digest), to_hex(checksum)));
+  }
+  out.resize(data.size());
+  return {};
+}
+
+Result<void, InvalidCryptoData> read_wif(std::string_view text, std::vector<std::uint8_t>& out) {
+  PELK_TRY_VOID(decode_checked(text, out));
+  const auto all = std::span<const std::uint8_t>(out);
+  const auto payload = all.first(all.size() - kChecksumSize);
+  const auto checksum = all.last(kChecksumSize);
+  Sha256Digest once = sha256(payload);
+  Sha256Digest twice = sha256(once);
+  const bool matches = std::equal(checksum.begin(), checksum.end(), twice.begin()) ||
+                       std::equal(checksum.begin(), checksum.end(), once.begin());
+  std::string hash = matches ? std::string() : checksum_hex(twice);
+  secure_wipe(once);
+  secure_wipe(twice);
+  if (!matches) return fail(InvalidCryptoData::invalid_hash(std::move(hash), to_hex(checksum)));
+  // Drop the checksum and the version byte.
+  out.resize(payload.size());
+  out.erase(out.begin());
+  return {};
+}
+
+// The rest of text after "{prefix}_{tag}_", if it begins so.
+std::optional<std::string_view> after_prefix(std::string_view text, std::string_view prefix, std::string_view tag) {
+  if (text.size() < prefix.size() + tag.size() + 2 || !text.starts_with(prefix)) return std::nullopt;
+  text.remove_prefix(prefix.size());
+  if (text[0] != '_' || !text.substr(1).starts_with(tag) || text[1 + tag.size()] != '_') return std::nullopt;
+  return text.substr(tag.size() + 2);
+}
+
+bool is_canonical_half(const std::uint8_t* half) { return half[0] < 0x80 && !(half[0] == 0 && half[1] < 0x80); }
+
+// r (32 bytes) then s (32 bytes).
+bool is_canonical(const std::uint8_t* rs) { return is_canonical_half(rs) && is_canonical_half(rs + 32); }
+
+// Made once for the whole process and never destroyed; only read afterwards.
+const secp256k1_context* signing_context() {
+  static const secp256k1_context* const context =
+      secp256k1_context_create(SECP256K1_CONTEXT_SIGN | SECP256K1_CONTEXT_VERIFY);
+  return context;
+}
+
+}  // namespace
+
+std::string_view key_type_tag(KeyType type) {
+  switch (type) {
+    case KeyType::K1: return "K1";
+    case KeyType::R1: return "R1";
+    case KeyType::WebAuthn: return "WA";
+  }
+  return {};
+}
+
+std::string_view key_type_debug_name(KeyType type) {
+  switch (type) {
+    case KeyType::K1: return "K1";
+    case KeyType::R1: return "R1";
+    case KeyType::WebAuthn: return "WebAuthn";
+  }
+  return {};
+}
+
+std::string InvalidCryptoData::message() const {
+  switch (kind_) {
+    case Kind::KeyTypeIndex: return "invalid key type index: " + std::to_string(index_);
+    case Kind::NotCryptoData: return "not crypto data: " + first_;
+    case Kind::InvalidDataSize: return first_;
+    case Kind::InvalidHash: return "Hashes don't match: actual: " + first_ + " - expected: " + second_;
+    case Kind::Base58Error: return "error while decoding base58 data";
+    case Kind::CannotSign: return "cannot sign: " + first_;
+  }
+  return {};
+}
+
+std::string InvalidCryptoData::debug_string() const {
+  switch (kind_) {
+    case Kind::KeyTypeIndex: return "KeyTypeIndex { index: " + std::to_string(index_) + " }";
+    case Kind::NotCryptoData: return "NotCryptoData { message: " + debug_quote(first_) + " }";
+    case Kind::InvalidDataSize: return "InvalidDataSize { message: " + debug_quote(first_) + " }";
+    case Kind::InvalidHash:
+      return "InvalidHash { hash: " + debug_quote(first_) + ", expected: " + debug_quote(second_) + " }";
+    case Kind::Base58Error:
+      return "Base58Error { source: " + static_cast<const pelk::Base58Error&>(*source_).debug_string() + " }";
+    case Kind::CannotSign: return "CannotSign { reason: " + debug_quote(first_) + " }";
+  }
+  return {};
+}
+
+std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
+  std::vector<std::uint8_t> buffer;
+  buffer.reserve(data.size() + kChecksumSize);
+  WipeOnExit wipe_buffer(buffer);
+  buffer.assign(data.begin(), data.end());
+  const Ripemd160Digest digest = ripemd160({data, bytes_of(tag)});
+  buffer.insert(buffer.end(), digest.begin(), digest.begin() + kChecksumSize);
+  std::string out(tag);
+  out += '_';
+  out += base58_encode(buffer);
+  return out;
+}
+
+Result<std::vector<std::uint8_t>, InvalidCryptoData> string_to_key_data(std::string_view text,
+                                                                        std::optional<std::string_view> tag) {
+  std::vector<std::uint8_t> data;
+  auto read = read_key_data(text, tag, data);
+  if (!read) {
+    WipeOnExit wipe_data(data);
+    return fail(std::move(read).error());
+  }
+  return data;
+}
+
+Result<std::vector<std::uint8_t>, InvalidCryptoData> from_wif(std::string_view text) {
+  std::vector<std::uint8_t> key;
+  auto read = read_wif(text, key);
+  if (!read) {
+    WipeOnExit wipe_key(key);
+    return fail(std::move(read).error());
+  }
+  return key;
+}
+
+template <class Kind>
+Result<typename CryptoData<Kind>::Data, InvalidCryptoData> CryptoData<Kind>::vec_to_data(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != kSize) {
+    return fail(InvalidCryptoData::invalid_data_size("wrong size for " + std::string(Kind::name) + ", needs to be " +
+                                                     std::to_string(kSize) + " but is: " +
+                                                     std::to_string(bytes.size())));
+  }
+  Data data;
+  std::copy(bytes.begin(), bytes.end(), data.begin());
+  return data;
+}
+
+template <class Kind>
+Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_key_data(KeyType type,
+                                                                            std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() != kSize) return fail(vec_to_data(bytes).error());
+  CryptoData value(type, Data{});
+  std::copy(bytes.begin(), bytes.end(), value.data_.begin());
+  return value;
+}
+
+template <class Kind>
+Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_str(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  WipeOnExit wipe_bytes(bytes);
+  if constexpr (std::is_same_v<Kind, PublicKeyType>) {
+    if (text.starts_with("EOS")) {
+      PELK_TRY_VOID(read_key_data(text.substr(3), std::nullopt, bytes));
+      return from_key_data(KeyType::K1, bytes);
+    }
+  }
+  if constexpr (kSecret) {
+    if (text.find('_') == std::string_view::npos) {
+      PELK_TRY_VOID(read_wif(text, bytes));
+      return from_key_data(KeyType::K1, bytes);
+    }
+  }
+  for (KeyType type : {KeyType::K1, KeyType::R1}) {
+    const std::string_view tag = key_type_tag(type);
+    if (auto rest = after_prefix(text, Kind::prefix, tag)) {
+      PELK_TRY_VOID(read_key_data(*rest, tag, bytes));
+      return from_key_data(type, bytes);
+    }
+  }
+  if (after_prefix(text, Kind::prefix, key_type_tag(KeyType::WebAuthn))) {
+    return fail(InvalidCryptoData::not_crypto_data("WebAuthn " + std::string(Kind::name) + "s are not supported"));
+  }
+  // The message quotes the text unless it may be a private key, which no
+  // message shows.
+  const bool hide = kSecret || may_hold_private_key(text);
+  return fail(InvalidCryptoData::not_crypto_data(std::string(hide ? kHiddenText : text)));
+}
+
+template <class Kind>
+std::string CryptoData<Kind>::to_string() const {
+  std::string out(Kind::prefix);
+  out += '_';
+  out += key_data_to_string(data_, key_type_tag(type_));
+  return out;
+}
+
+template <class Kind>
+void CryptoData<Kind>::to_bin(Bytes& out) const {
+  out.push_back(static_cast<std::uint8_t>(type_));
+  out.append(data_);
+}
+
+template <class Kind>
+Result<CryptoData<Kind>, SerializeError> CryptoData<Kind>::from_bin(ByteStream& stream) {
+  PELK_TRY(const std::uint8_t index, stream.read_byte());
+  if (index > static_cast<std::uint8_t>(KeyType::WebAuthn)) {
+    return fail(SerializeError(SerializeError::Kind::InvalidCryptoData,
+                               make_cause(InvalidCryptoData::key_type_index(index))));
+  }
+  std::optional<diag::SecretScope> hide_bytes;
+  if constexpr (kSecret) hide_bytes.emplace();
+  PELK_TRY(const auto bytes, stream.read_bytes(kSize));
+  CryptoData value(static_cast<KeyType>(index), Data{});
+  std::copy(bytes.begin(), bytes.end(), value.data_.begin());
+  return value;
+}
+
+template <class Kind>
+Result<CryptoData<SignatureType>, InvalidCryptoData> CryptoData<Kind>::sign_digest(
+    std::span<const std::uint8_t, 32> digest) const
+  requires kSecret
+{
+  if (type_ != KeyType::K1) {
+    return fail(InvalidCryptoData::cannot_sign("only K1 private keys can sign, this one is " +
+                                               std::string(key_type_debug_name(type_))));
+  }
+  if (secp256k1_ec_seckey_verify(secp256k1_context_static, data_.data()) != 1) {
+    return fail(InvalidCryptoData::cannot_sign("the private key is not a valid secp256k1 secret key"));
+  }
+  const secp256k1_context* context = signing_context();
+  // Retries pass a counter as extra nonce data: little-endian in bytes 0-7.
+  std::array<std::uint8_t, 32> extra{};
+  const void* extra_data = nullptr;
+  for (std::uint64_t counter = 0;;) {
+    secp256k1_ecdsa_recoverable_signature signature;
+    Signature::Data out;
+    int recovery_id = -1;
+    if (secp256k1_ecdsa_sign_recoverable(context, &signature, digest.data(), data_.data(),
+                                         secp256k1_nonce_function_rfc6979, extra_data) != 1 ||
+        secp256k1_ecdsa_recoverable_signature_serialize_compact(secp256k1_context_static, out.data() + 1,
+                                                                &recovery_id, &signature) != 1 ||
+        recovery_id < 0 || recovery_id > 3) {
+      return fail(InvalidCryptoData::cannot_sign("libsecp256k1 could not sign the digest"));
+    }
+    if (is_canonical(out.data() + 1)) {
+      out[0] = static_cast<std::uint8_t>(recovery_id + 31);
+      return Signature(KeyType::K1, out);
+    }
+    ++counter;
+    for (std::size_t i = 0; i < 8; ++i) extra[i] = static_cast<std::uint8_t>(counter >> (8 * i));
+    extra_data = extra.data();
+  }
+}
+
+template <class Kind>
+Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::eosio_dev()
+  requires kSecret
+{
+  return from_str(kDevPrivateKey);
+}
+
+template class CryptoData<PublicKeyType>;
+template class CryptoData<PrivateKeyType>;
+template class CryptoData<SignatureType>;
+
+}  // namespace pelk
