@@ -233,9 +233,11 @@ Result<T, ConversionError> variant_to_float(const json::Value& value) {
   if (const json::Number* number = value.as_number()) {
     const double wide = number->as_f64();
     if constexpr (single) {
-      const float narrow = static_cast<float>(wide);
-      if (!std::isfinite(narrow)) return fail(ConversionError::float_precision(wide));
-      return narrow;
+      // From the midpoint between the largest float and 2^128 upwards a double
+      // rounds to infinity; checking first keeps the cast within range.
+      constexpr double kSingleOverflow = 0x1.ffffffp127;
+      if (!(std::fabs(wide) < kSingleOverflow)) return fail(ConversionError::float_precision(wide));
+      return static_cast<float>(wide);
     } else {
       return wide;
     }

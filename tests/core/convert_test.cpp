@@ -282,6 +282,31 @@ TEST(VariantToFloat, ReadsNumbersAndFloatTexts) {
   }
 }
 
+TEST(VariantToFloat, RoundsNumbersToSinglePrecisionWhileTheyStayFinite) {
+  struct Case {
+    double number;
+    float expected;
+  };
+  const Case kCases[] = {
+      {0.1, 0.1f},
+      {-2.5, -2.5f},
+      {3.4028235e38, std::numeric_limits<float>::max()},
+      // Just below the midpoint between the largest float and 2^128.
+      {0x1.fffffefffffffp127, std::numeric_limits<float>::max()},
+      {1e-50, 0.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.number);
+    auto r = variant_to_float<float>(json::Value(c.number));
+    ASSERT_TRUE(r.ok()) << full_error_message(r.error());
+    EXPECT_EQ(*r, c.expected);
+  }
+  auto midpoint = variant_to_float<float>(json::Value(0x1.ffffffp127));
+  ASSERT_FALSE(midpoint.ok());
+  EXPECT_EQ(midpoint.error().kind(), ConversionError::Kind::FloatPrecision);
+  EXPECT_EQ(midpoint.error().float_value(), 0x1.ffffffp127);
+}
+
 TEST(VariantToFloat, RoundsSinglePrecisionTextsDirectly) {
   struct Case {
     std::string_view text;
