@@ -3,6 +3,7 @@
 // serializer and the node API. Objects keep their members in insertion order;
 // numbers keep unsigned, negative and floating values apart.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,11 +80,14 @@ class Value {
   Value() = default;
   Value(std::nullptr_t) {}
   Value(bool b) : data_(b) {}
-  Value(Number n) : data_(n) {}
+  // A float that is not finite has no JSON form: it becomes null.
+  Value(Number n) {
+    if (!n.is_float() || std::isfinite(n.as_f64())) data_ = n;
+  }
   Value(int v) : data_(Number::from_i64(v)) {}
   Value(std::int64_t v) : data_(Number::from_i64(v)) {}
   Value(std::uint64_t v) : data_(Number::from_u64(v)) {}
-  Value(double v) : data_(Number::from_f64(v)) {}
+  Value(double v) : Value(Number::from_f64(v)) {}
   Value(std::string s) : data_(std::move(s)) {}
   Value(std::string_view s) : data_(std::string(s)) {}
   Value(const char* s) : data_(std::string(s)) {}

@@ -1,0 +1,131 @@
+#pragma once
+// The three text forms of the JSON-like value (compact, two-space pretty and
+// debug), and the two JSON writers of the generic serialization interface:
+// one that writes text and one that builds a `Value`.
+//
+//   json::to_json_string(name)          "\"eosio\""
+//   json::to_json_pretty_string(action) the same members, over several lines
+//   json::to_value(asset)               a Value with the same members
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pelk/json/value.hpp"
+#include "pelk/serialize.hpp"
+
+namespace pelk::json {
+
+// The compact text: no blanks or line breaks between the parts.
+std::string to_string(const Value& value);
+// Each item and member on a line of its own, indented by two blanks per level.
+std::string to_pretty_string(const Value& value);
+// Null, Bool(true), Number(5), String("a"), Array [..], Object {"k": ..}.
+std::string to_debug_string(const Value& value);
+
+// Appends text as a JSON string, quotes included.
+void append_quoted(std::string& out, std::string_view text);
+// Appends the number's compact text. A float is written in the shortest form
+// that reads back as the same double: plain (250.5, 1.0, 0.001) when its
+// decimal exponent lies in -5..15, else 1e+20, 1.5e-7. A float that is not
+// finite has no JSON form and is written as null.
+void append_number(std::string& out, const Number& number);
+// The float in the shortest form that reads back as the same double, always
+// in plain notation and with a point (1.5, 100000000000000000000.0, -0.0):
+// the form error messages show.
+std::string float_plain_text(double value);
+
+// Writes JSON text; a writer of the generic serialization interface.
+// Tuples are written as arrays.
+class TextWriter {
+ public:
+  enum class Style : std::uint8_t { Compact, Pretty };
+
+  explicit TextWriter(Style style = Style::Compact) : style_(style) {}
+
+  void null();
+  void boolean(bool value);
+  void int64(std::int64_t value);
+  void uint64(std::uint64_t value);
+  void float64(double value);
+  void string(std::string_view text);
+  void begin_seq(std::size_t n) { open('[', n); }
+  void end_seq() { close(']'); }
+  void begin_tuple(std::size_t n) { open('[', n); }
+  void end_tuple() { close(']'); }
+  void begin_map(std::size_t n) { open('{', n); }
+  void key(std::string_view text);
+  void end_map() { close('}'); }
+
+  const std::string& text() const { return out_; }
+  std::string take() && { return std::move(out_); }
+
+ private:
+  void before_value();
+  void new_line();
+  void open(char bracket, std::size_t n);
+  void close(char bracket);
+
+  std::string out_;
+  Style style_;
+  // One entry per open array or object: whether it has an item yet.
+  std::vector<bool> has_items_;
+  bool after_key_ = false;
+};
+
+// Builds a Value; a writer of the generic serialization interface. Tuples
+// become arrays; a repeated key replaces the earlier value in its place.
+class ValueBuilder {
+ public:
+  void null() { put(Value()); }
+  void boolean(bool value) { put(Value(value)); }
+  void int64(std::int64_t value) { put(Value(value)); }
+  void uint64(std::uint64_t value) { put(Value(value)); }
+  void float64(double value) { put(Value(value)); }
+  void string(std::string_view text) { put(Value(text)); }
+  void begin_seq(std::size_t n);
+  void end_seq() { finish_container(); }
+  void begin_tuple(std::size_t n) { begin_seq(n); }
+  void end_tuple() { finish_container(); }
+  void begin_map(std::size_t n);
+  void key(std::string_view text);
+  void end_map() { finish_container(); }
+
+  // The value built; valid once every container opened has been closed.
+  Value take() && { return std::move(result_); }
+
+ private:
+  struct Frame {
+    Value container;
+    std::string key;  // the key of the object member being written
+  };
+  void put(Value value);
+  void finish_container();
+
+  std::vector<Frame> stack_;
+  Value result_;
+};
+
+template <class T>
+std::string to_json_string(const T& value) {
+  TextWriter writer(TextWriter::Style::Compact);
+  serialize(writer, value);
+  return std::move(writer).take();
+}
+
+template <class T>
+std::string to_json_pretty_string(const T& value) {
+  TextWriter writer(TextWriter::Style::Pretty);
+  serialize(writer, value);
+  return std::move(writer).take();
+}
+
+template <class T>
+Value to_value(const T& value) {
+  ValueBuilder builder;
+  serialize(builder, value);
+  return std::move(builder).take();
+}
+
+}  // namespace pelk::json
