@@ -171,7 +171,7 @@ std::string ConversionError::debug_string() const {
              ", source: " + static_cast<const ParseFloatError&>(*source_).debug_string() + " }";
     case Kind::FloatPrecision: return "FloatPrecision { value: " + plain_decimal(float_value_) + " }";
     case Kind::IncompatibleVariantTypes:
-      return "IncompatibleVariantTypes { typename: " + target + ", value: " + json::to_string(*value_) + " }";
+      return "IncompatibleVariantTypes { typename: " + target + ", value: " + json::to_debug_string(*value_) + " }";
   }
   return {};
 }

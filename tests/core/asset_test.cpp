@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "pelk/json/writer.hpp"
 #include "pelk/types/asset.hpp"
-#include "record_writer.hpp"
 
 namespace pelk {
 namespace {
@@ -41,7 +41,7 @@ TEST(Asset, ParsesAmountAndCodeAndPrintsBack) {
     EXPECT_EQ(asset->amount(), c.amount);
     EXPECT_EQ(asset->symbol().to_string(), c.symbol);
     EXPECT_EQ(asset->to_string(), c.printed);
-    EXPECT_EQ(test::recorded(*asset), "\"" + std::string(c.printed) + "\"");
+    EXPECT_EQ(json::to_json_string(*asset), "\"" + std::string(c.printed) + "\"");
   }
 }
 
@@ -140,7 +140,7 @@ TEST(ExtendedAsset, BinaryAndSerializedForms) {
   EXPECT_EQ(out.to_hex(), "102700000000000004454f530000000000a6823403ea3055");
   ByteStream in(out.view());
   EXPECT_EQ(ExtendedAsset::from_bin(in).value(), extended);
-  EXPECT_EQ(test::recorded(extended), "{\"quantity\":\"1.0000 EOS\",\"contract\":\"eosio.token\"}");
+  EXPECT_EQ(json::to_json_string(extended), "{\"quantity\":\"1.0000 EOS\",\"contract\":\"eosio.token\"}");
 
   ByteStream short_in(out.view().first(20));
   auto r = ExtendedAsset::from_bin(short_in);

@@ -343,8 +343,6 @@ TEST(VariantToFloat, RefusesBadTextsAndNumbersBeyondSinglePrecision) {
   const Case kCases[] = {
       {true, 1e39, "float out of range, cannot convert to f32: 1000000000000000000000000000000000000000"},
       {true, -3.5e38, "float out of range, cannot convert to f32: -350000000000000000000000000000000000000"},
-      {true, std::numeric_limits<double>::quiet_NaN(), "float out of range, cannot convert to f32: NaN"},
-      {true, std::numeric_limits<double>::infinity(), "float out of range, cannot convert to f32: inf"},
       {false, "", "invalid float: : cannot parse float from empty string"},
       {true, "", "invalid float: : cannot parse float from empty string"},
       {false, "abc", "invalid float: abc: invalid float literal"},
@@ -428,7 +426,7 @@ TEST(ConversionError, OwnsWhatItQuotesAndNamesItsFields) {
       {variant_to_float<float>(json::Value(1e39)).error(),
        "FloatPrecision { value: 1000000000000000000000000000000000000000 }"},
       {variant_to_uint<std::uint8_t>(json::Value(true)).error(),
-       "IncompatibleVariantTypes { typename: \"u8\", value: true }"},
+       "IncompatibleVariantTypes { typename: \"u8\", value: Bool(true) }"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.debug);

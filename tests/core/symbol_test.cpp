@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "pelk/json/writer.hpp"
 #include "pelk/types/symbol.hpp"
-#include "record_writer.hpp"
 
 namespace pelk {
 namespace {
@@ -67,7 +67,7 @@ TEST(SymbolCode, BinaryFormIsTheUncheckedValue) {
   const std::uint8_t lower_case[] = {'e', 'o', 's', 0, 0, 0, 0, 0};
   ByteStream in(lower_case);
   EXPECT_EQ(SymbolCode::from_bin(in)->to_string(), "eos");
-  EXPECT_EQ(test::recorded(*SymbolCode::from_str("EOS")), "\"EOS\"");
+  EXPECT_EQ(json::to_json_string(*SymbolCode::from_str("EOS")), "\"EOS\"");
 }
 
 TEST(Symbol, ParsesPrecisionCommaCode) {
@@ -96,7 +96,7 @@ TEST(Symbol, ParsesPrecisionCommaCode) {
   const Symbol eos = *Symbol::from_str("4,EOS");
   EXPECT_EQ(eos.decimals(), 4);
   EXPECT_EQ(eos.code(), *SymbolCode::from_str("EOS"));
-  EXPECT_EQ(test::recorded(eos), "\"4,EOS\"");
+  EXPECT_EQ(json::to_json_string(eos), "\"4,EOS\"");
 }
 
 TEST(Symbol, RefusesWithTheFirstFaultFound) {
