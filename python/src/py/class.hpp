@@ -79,7 +79,7 @@ class Class {
  public:
   // The class object; null until the class is first added to a module.
   static PyTypeObject* object() { return reinterpret_cast<PyTypeObject*>(kept_.get()); }
-  static std::string_view name() { return short_name(object()); }
+  static std::string_view name() { return kept_ ? short_name(object()) : std::string_view("?"); }
   // Whether object is an instance (the class has no subclasses).
   static bool check(Handle object) { return kept_ && Py_IS_TYPE(object.get(), Class::object()); }
 
