@@ -12,7 +12,7 @@
 // Bodies are plain functions returning py::Ref (null with the exception set
 // on failure); the entry points around them parse arguments (arguments.hpp)
 // and turn C++ exceptions into PanicException:
-//   constructor  Ref f(PyTypeObject* type, params...)     -> return py::make<T>(type, value)
+//   constructor  Ref f(PyTypeObject* type, params...)     -> return py::make(type, value)
 //   method       Ref f(const T& self, params...)           signature "name($self, ...)"
 //   static       Ref f(params...)                          signature "name(...)"
 //   property     Ref f(const T& self)
@@ -64,7 +64,7 @@ Ref make(PyTypeObject* type, T value) {
   return object;
 }
 
-// `!= ` of classes with equality: the opposite of the interpreter's `==`.
+// `!=` of classes with equality: the opposite of the interpreter's `==`.
 Ref not_equal(Handle self, Handle other);
 
 // Creates the class object from spec, keeping doc (the text signature) as the
