@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "crypto.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/types/name.hpp"
 #include "py/class.hpp"
 #include "py/export.hpp"
 #include "py/module.hpp"
 #include "py/object.hpp"
+#include "time.hpp"
 #include "util.hpp"
 
 namespace pelk::python {
@@ -71,8 +73,6 @@ py::Ref PyName::create_class(py::Handle module) {
 bool exec_abi(py::Handle) { return true; }
 bool exec_api(py::Handle) { return true; }
 bool exec_chain(py::Handle) { return true; }
-bool exec_crypto(py::Handle) { return true; }
-bool exec_time(py::Handle) { return true; }
 
 PyModuleDef_Slot abi_slots[] = {py::exec_slot<&exec_abi>(), {0, nullptr}};
 PyModuleDef_Slot api_slots[] = {py::exec_slot<&exec_api>(), {0, nullptr}};
