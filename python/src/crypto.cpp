@@ -24,6 +24,7 @@
 #include "util.hpp"
 
 namespace pelk::python {
+namespace {
 
 // The text a key is read from. It converts as any text parameter does, but a
 // str that cannot be read as UTF-8 raises a UnicodeEncodeError that quotes
@@ -32,8 +33,6 @@ namespace pelk::python {
 struct KeyText {
   std::string_view text;
 };
-
-namespace {
 
 constexpr Py_UCS4 kMask = '*';
 

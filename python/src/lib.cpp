@@ -68,7 +68,8 @@ py::Ref PyName::create_class(py::Handle module) {
 
 // ---------------------------------------------------------------------------
 // Submodules. The exec step of each adds its classes and functions, in
-// order, as they land; until then the submodules are empty.
+// order, as they land; until then the submodules are empty. Those of crypto
+// and time are in their own sources.
 
 bool exec_abi(py::Handle) { return true; }
 bool exec_api(py::Handle) { return true; }
