@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pelk/abi/builtin.hpp"
 #include "pelk/json/reader.hpp"
 #include "pelk/json/record.hpp"
 #include "pelk/json/writer.hpp"
@@ -87,6 +88,33 @@ void BM_JsonReadRecordFromText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_JsonReadRecordFromText);
+
+// The system contract's ABI (about 92 KB, indented): the largest document
+// read in practice.
+std::string_view eosio_abi_text() {
+  for (const auto& abi : pelk::abi::builtin_abis()) {
+    if (abi.key == "eosio") return abi.text;
+  }
+  return {};
+}
+
+void BM_JsonParseEosioAbi(benchmark::State& state) {
+  const std::string_view text = eosio_abi_text();
+  for (auto _ : state) benchmark::DoNotOptimize(pelk::json::parse(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonParseEosioAbi)->Unit(benchmark::kMicrosecond);
+
+// What an unknown key costs a typed read: the whole document skipped.
+void BM_JsonSkipEosioAbi(benchmark::State& state) {
+  const std::string_view text = eosio_abi_text();
+  for (auto _ : state) {
+    pelk::json::TextDeserializer de(text);
+    benchmark::DoNotOptimize(de.skip_value());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonSkipEosioAbi)->Unit(benchmark::kMicrosecond);
 
 void BM_JsonReadRecordFromValue(benchmark::State& state) {
   const pelk::json::Value value = *pelk::json::parse(document_text());

@@ -1,6 +1,7 @@
 #include "pelk/json/reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,7 +15,23 @@ namespace {
 
 using Kind = JsonError::Kind;
 
+static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+
+std::uint64_t load_word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+bool is_whitespace(unsigned char c) {
+  constexpr std::uint64_t kMask = (1ull << ' ') | (1ull << '\n') | (1ull << '\t') | (1ull << '\r');
+  return c <= ' ' && ((kMask >> c) & 1) != 0;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -23,8 +40,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Whether the number token (sign, digits, fraction, exponent) that the float
-// parser found out of range is too large rather than too small.
 bool token_overflows(std::string_view token) {
   std::size_t i = token[0] == '-' ? 1 : 0;
   std::int64_t magnitude = 0;  // decimal exponent of the first significant digit, before the exponent part
@@ -51,38 +66,9 @@ bool token_overflows(std::string_view token) {
   return magnitude + exponent > 0;
 }
 
-// Keeps an object's repeated keys in their first place, with a hash index
-// once the object is large enough for a scan to cost more.
-class ObjectBuilder {
- public:
-  void insert(std::string key, Value value) {
-    if (index_.empty() && members_.size() < kScanLimit) {
-      if (Value* existing = members_.find(key)) {
-        *existing = std::move(value);
-        return;
-      }
-      members_.push_back(std::move(key), std::move(value));
-      if (members_.size() == kScanLimit) build_index();
-      return;
-    }
-    const auto [it, inserted] = index_.try_emplace(key, members_.size());
-    if (!inserted) {
-      (members_.begin() + static_cast<std::ptrdiff_t>(it->second))->value = std::move(value);
-      return;
-    }
-    members_.push_back(std::move(key), std::move(value));
-  }
-  Object take() && { return std::move(members_); }
-
- private:
-  static constexpr std::size_t kScanLimit = 16;
-  void build_index() {
-    std::size_t i = 0;
-    for (const Member& m : members_) index_.emplace(m.key, i++);
-  }
-  Object members_;
-  std::unordered_map<std::string, std::size_t> index_;
-};
+// An object this large finds its repeated keys through a hash index rather
+// than by scanning its members.
+constexpr std::size_t kScanLimit = 16;
 
 }  // namespace
 
@@ -104,15 +90,17 @@ void TextDeserializer::locate_at(JsonError& error, std::size_t index) const {
   error.set_position(1 + lines, index - line_start);
 }
 
-JsonError TextDeserializer::error(Kind kind) const {
-  JsonError e = JsonError::syntax(kind, 0, 0);
-  locate_at(e, index_);
-  return e;
+bool TextDeserializer::fail_at(Kind kind, std::size_t index) {
+  failed_kind_ = kind;
+  failed_at_ = index;
+  return false;
 }
 
-JsonError TextDeserializer::peek_error(Kind kind) const {
-  JsonError e = JsonError::syntax(kind, 0, 0);
-  locate_at(e, std::min(text_.size(), index_ + 1));
+bool TextDeserializer::fail_ahead(Kind kind) { return fail_at(kind, std::min(text_.size(), index_ + 1)); }
+
+JsonError TextDeserializer::failure() const {
+  JsonError e = JsonError::syntax(failed_kind_, 0, 0);
+  locate_at(e, failed_at_);
   return e;
 }
 
@@ -122,132 +110,155 @@ JsonError TextDeserializer::locate(JsonError error) const {
 }
 
 int TextDeserializer::skip_whitespace() {
-  while (index_ < text_.size()) {
-    const char c = text_[index_];
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
-    ++index_;
+  const char* const data = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t i = index_;
+  while (i < size) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (!is_whitespace(c)) {
+      index_ = i;
+      return c;
+    }
+    ++i;
+    // Most whitespace is an indent after a newline: spaces go eight at a time.
+    for (; i + 8 <= size; i += 8) {
+      const std::uint64_t others = load_word(data + i) ^ (kOnes * ' ');
+      if (others != 0) {
+        i += static_cast<std::size_t>(std::countr_zero(others)) / 8;
+        break;
+      }
+    }
   }
+  index_ = i;
   return -1;
 }
 
 Result<void, JsonError> TextDeserializer::finish() {
-  if (skip_whitespace() >= 0) return fail(peek_error(Kind::TrailingCharacters));
+  if (skip_whitespace() >= 0) {
+    fail_ahead(Kind::TrailingCharacters);
+    return fail(failure());
+  }
   return {};
 }
 
-Result<void, JsonError> TextDeserializer::enter_container() {
-  if (--remaining_depth_ == 0) return fail(peek_error(Kind::RecursionLimitExceeded));
+bool TextDeserializer::enter_container() {
+  if (--remaining_depth_ == 0) return fail_ahead(Kind::RecursionLimitExceeded);
   eat();
-  return {};
+  return true;
 }
 
 // Scalars
 
-Result<void, JsonError> TextDeserializer::parse_ident(std::string_view rest) {
-  for (const char expected : rest) {
-    const int c = next();
-    if (c < 0) return fail(error(Kind::EofWhileParsingValue));
-    if (c != static_cast<unsigned char>(expected)) return fail(error(Kind::ExpectedSomeIdent));
+bool TextDeserializer::parse_ident(std::string_view rest) {
+  if (text_.size() - index_ >= rest.size() && text_.compare(index_, rest.size(), rest) == 0) {
+    index_ += rest.size();
+    return true;
   }
-  return {};
+  for (const char expected : rest) {
+    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingValue);
+    if (text_[index_++] != expected) return fail_here(Kind::ExpectedSomeIdent);
+  }
+  return true;
 }
 
 // Called at the first digit, after the minus sign of a negative number.
 // Integers that fit 64 bits stay integers; "-0", fractions, exponents and
 // longer integers become doubles.
-Result<Number, JsonError> TextDeserializer::parse_number(bool positive) {
+bool TextDeserializer::parse_number(bool positive, Number& out) {
+  const char* const data = text_.data();
+  const std::size_t size = text_.size();
+  const auto digit_at = [data, size](std::size_t k) { return k < size && is_digit(data[k]); };
   const std::size_t start = positive ? index_ : index_ - 1;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::size_t i = index_;
   std::uint64_t significand = 0;
-  bool fits = true;        // significand holds every digit
-  bool nonzero = false;    // a digit other than 0 was met
-  const int first = next();
-  if (first < 0) return fail(error(Kind::EofWhileParsingValue));
+  bool fits = true;      // significand holds every digit
+  bool nonzero = false;  // a digit other than 0 was met
+  if (i == size) return fail_here(Kind::EofWhileParsingValue);
+  const char first = data[i++];
+  index_ = i;
   if (first == '0') {
-    if (is_digit(peek_or_null())) return fail(peek_error(Kind::InvalidNumber));
+    if (digit_at(i)) return fail_ahead(Kind::InvalidNumber);
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<std::uint64_t>(first - '0');
     nonzero = true;
-    for (int c = peek_or_null(); is_digit(c); c = peek_or_null()) {
-      eat();
-      const auto digit = static_cast<std::uint64_t>(c - '0');
-      if (fits && significand <= (kMax - digit) / 10) {
-        significand = significand * 10 + digit;
-      } else {
-        fits = false;
-      }
+    for (; digit_at(i); ++i) {
+      const auto digit = static_cast<std::uint64_t>(data[i] - '0');
+      fits = fits && !__builtin_mul_overflow(significand, 10, &significand) &&
+             !__builtin_add_overflow(significand, digit, &significand);
     }
   } else {
-    return fail(error(Kind::InvalidNumber));
+    return fail_here(Kind::InvalidNumber);
   }
 
   bool is_float = !fits;
-  if (peek_or_null() == '.') {
-    eat();
+  if (i < size && data[i] == '.') {
     is_float = true;
-    bool any = false;
-    for (int c = peek_or_null(); is_digit(c); c = peek_or_null()) {
-      eat();
-      any = true;
-      nonzero |= c != '0';
+    const std::size_t fraction = ++i;
+    for (; digit_at(i); ++i) nonzero |= data[i] != '0';
+    if (i == fraction) {
+      index_ = i;
+      return fail_ahead(i == size ? Kind::EofWhileParsingValue : Kind::InvalidNumber);
     }
-    if (!any) return fail(peek_error(peek() < 0 ? Kind::EofWhileParsingValue : Kind::InvalidNumber));
   }
-  if (const int c = peek_or_null(); c == 'e' || c == 'E') {
-    eat();
+  if (i < size && (data[i] == 'e' || data[i] == 'E')) {
     is_float = true;
     bool positive_exponent = true;
-    if (const int sign = peek_or_null(); sign == '+' || sign == '-') {
-      eat();
-      positive_exponent = sign == '+';
-    }
-    const int d = next();
-    if (d < 0) return fail(error(Kind::EofWhileParsingValue));
-    if (!is_digit(d)) return fail(error(Kind::InvalidNumber));
+    if (++i < size && (data[i] == '+' || data[i] == '-')) positive_exponent = data[i++] == '+';
+    index_ = i;
+    if (i == size) return fail_here(Kind::EofWhileParsingValue);
+    const char d = data[i];
+    index_ = ++i;
+    if (!is_digit(d)) return fail_here(Kind::InvalidNumber);
     std::int32_t exponent = d - '0';
-    for (int e = peek_or_null(); is_digit(e); e = peek_or_null()) {
-      eat();
-      const int digit = e - '0';
+    for (; digit_at(i); ++i) {
+      const int digit = data[i] - '0';
       if (exponent > (std::numeric_limits<std::int32_t>::max() - digit) / 10) {
         // An exponent past 32 bits: infinity is refused at once, anything
         // that shrinks to zero is zero.
-        if (nonzero && positive_exponent) return fail(error(Kind::NumberOutOfRange));
-        while (is_digit(peek_or_null())) eat();
-        return Number::from_f64(positive ? 0.0 : -0.0);
+        index_ = i + 1;
+        if (nonzero && positive_exponent) return fail_here(Kind::NumberOutOfRange);
+        while (digit_at(index_)) eat();
+        out = Number::from_f64(positive ? 0.0 : -0.0);
+        return true;
       }
       exponent = exponent * 10 + digit;
     }
   }
+  index_ = i;
 
   if (!is_float) {
-    if (positive) return Number::from_u64(significand);
-    if (significand == 0) return Number::from_f64(-0.0);
-    if (significand <= std::uint64_t{1} << 63) return Number::from_i64(static_cast<std::int64_t>(~significand + 1));
-    return Number::from_f64(-static_cast<double>(significand));
+    if (positive) {
+      out = Number::from_u64(significand);
+    } else if (significand == 0) {
+      out = Number::from_f64(-0.0);
+    } else if (significand <= std::uint64_t{1} << 63) {
+      out = Number::from_i64(static_cast<std::int64_t>(~significand + 1));
+    } else {
+      out = Number::from_f64(-static_cast<double>(significand));
+    }
+    return true;
   }
   const std::string_view token = text_.substr(start, index_ - start);
   double value = 0;
   const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    if (token_overflows(token)) return fail(error(Kind::NumberOutOfRange));
+    if (token_overflows(token)) return fail_here(Kind::NumberOutOfRange);
     value = positive ? 0.0 : -0.0;
   } else if (std::isinf(value)) {
-    return fail(error(Kind::NumberOutOfRange));
+    return fail_here(Kind::NumberOutOfRange);
   }
-  return Number::from_f64(value);
+  out = Number::from_f64(value);
+  return true;
 }
 
 // Moves to the next byte that ends a plain run of a string: a quote, a
 // backslash or a control character. Eight bytes at a time where it can.
 void TextDeserializer::skip_to_escape(bool& non_ascii) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
   const char* data = text_.data();
   std::size_t i = index_;
   std::uint64_t high = 0;
   for (; i + 8 <= text_.size(); i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, data + i, 8);
+    const std::uint64_t chunk = load_word(data + i);
     const std::uint64_t quote = chunk ^ (kOnes * '"');
     const std::uint64_t backslash = chunk ^ (kOnes * '\\');
     // A byte is flagged when it is zero after the xor, or below 0x20; the
@@ -256,7 +267,7 @@ void TextDeserializer::skip_to_escape(bool& non_ascii) {
                                ((chunk - kOnes * 0x20) & ~chunk);
     high |= chunk;
     if ((hits & kHigh) != 0) {
-      i += static_cast<std::size_t>(__builtin_ctzll(hits & kHigh)) / 8;
+      i += static_cast<std::size_t>(std::countr_zero(hits & kHigh)) / 8;
       non_ascii |= (high & kHigh) != 0;
       index_ = i;
       return;
@@ -273,14 +284,14 @@ void TextDeserializer::skip_to_escape(bool& non_ascii) {
 
 // Called after the opening quote. A string without escapes is a view into
 // the text; one with escapes is decoded into the scratch buffer.
-Result<Deserializer::Str, JsonError> TextDeserializer::parse_str() {
+bool TextDeserializer::parse_str(Str& out) {
   scratch_.clear();
   bool copied = false;
   bool non_ascii = false;
   std::size_t start = index_;
   while (true) {
     skip_to_escape(non_ascii);
-    if (index_ == text_.size()) return fail(error(Kind::EofWhileParsingString));
+    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
     const char c = text_[index_];
     if (c == '"') {
       std::string_view result;
@@ -291,43 +302,43 @@ Result<Deserializer::Str, JsonError> TextDeserializer::parse_str() {
         result = text_.substr(start, index_ - start);
       }
       eat();
-      if (non_ascii && !check_utf8(result).ok()) return fail(error(Kind::InvalidUnicodeCodePoint));
-      return Str{result, !copied};
+      if (non_ascii && !check_utf8(result).ok()) return fail_here(Kind::InvalidUnicodeCodePoint);
+      out = Str{result, !copied};
+      return true;
     }
     if (c == '\\') {
       scratch_.append(text_.data() + start, index_ - start);
       copied = true;
       eat();
-      PELK_TRY_VOID(parse_escape());
+      if (!parse_escape()) return false;
       start = index_;
       continue;
     }
     eat();
-    return fail(error(Kind::ControlCharacterWhileParsingString));
+    return fail_here(Kind::ControlCharacterWhileParsingString);
   }
 }
 
-Result<void, JsonError> TextDeserializer::parse_escape() {
-  const int c = next();
-  switch (c) {
-    case -1: return fail(error(Kind::EofWhileParsingString));
-    case '"': scratch_ += '"'; return {};
-    case '\\': scratch_ += '\\'; return {};
-    case '/': scratch_ += '/'; return {};
-    case 'b': scratch_ += '\b'; return {};
-    case 'f': scratch_ += '\f'; return {};
-    case 'n': scratch_ += '\n'; return {};
-    case 'r': scratch_ += '\r'; return {};
-    case 't': scratch_ += '\t'; return {};
+bool TextDeserializer::parse_escape() {
+  if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
+  switch (text_[index_++]) {
+    case '"': scratch_ += '"'; return true;
+    case '\\': scratch_ += '\\'; return true;
+    case '/': scratch_ += '/'; return true;
+    case 'b': scratch_ += '\b'; return true;
+    case 'f': scratch_ += '\f'; return true;
+    case 'n': scratch_ += '\n'; return true;
+    case 'r': scratch_ += '\r'; return true;
+    case 't': scratch_ += '\t'; return true;
     case 'u': return parse_unicode_escape();
-    default: return fail(error(Kind::InvalidEscape));
+    default: return fail_here(Kind::InvalidEscape);
   }
 }
 
-Result<std::uint16_t, JsonError> TextDeserializer::decode_hex_escape() {
+bool TextDeserializer::decode_hex_escape(std::uint16_t& out) {
   if (text_.size() - index_ < 4) {
     index_ = text_.size();
-    return fail(error(Kind::EofWhileParsingString));
+    return fail_here(Kind::EofWhileParsingString);
   }
   int value = 0;
   bool valid = true;
@@ -337,348 +348,433 @@ Result<std::uint16_t, JsonError> TextDeserializer::decode_hex_escape() {
     value = value * 16 + digit;
   }
   index_ += 4;
-  if (!valid) return fail(error(Kind::InvalidEscape));
-  return static_cast<std::uint16_t>(value);
+  if (!valid) return fail_here(Kind::InvalidEscape);
+  out = static_cast<std::uint16_t>(value);
+  return true;
 }
 
 // A \u escape; a character beyond the basic plane comes as a pair of
 // surrogate escapes, and a surrogate on its own is refused.
-Result<void, JsonError> TextDeserializer::parse_unicode_escape() {
-  PELK_TRY(const std::uint16_t first, decode_hex_escape());
-  if (first >= 0xdc00 && first <= 0xdfff) return fail(error(Kind::LoneLeadingSurrogateInHexEscape));
+bool TextDeserializer::parse_unicode_escape() {
+  std::uint16_t first = 0;
+  if (!decode_hex_escape(first)) return false;
+  if (first >= 0xdc00 && first <= 0xdfff) return fail_here(Kind::LoneLeadingSurrogateInHexEscape);
   if (first < 0xd800 || first > 0xdbff) {
     append_utf8(scratch_, first);
-    return {};
+    return true;
   }
   for (const char expected : {'\\', 'u'}) {
-    const int c = peek();
-    if (c < 0) return fail(error(Kind::EofWhileParsingString));
-    eat();
-    if (c != expected) return fail(error(Kind::UnexpectedEndOfHexEscape));
+    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
+    if (text_[index_++] != expected) return fail_here(Kind::UnexpectedEndOfHexEscape);
   }
-  PELK_TRY(const std::uint16_t second, decode_hex_escape());
-  if (second < 0xdc00 || second > 0xdfff) return fail(error(Kind::LoneLeadingSurrogateInHexEscape));
+  std::uint16_t second = 0;
+  if (!decode_hex_escape(second)) return false;
+  if (second < 0xdc00 || second > 0xdfff) return fail_here(Kind::LoneLeadingSurrogateInHexEscape);
   append_utf8(scratch_, 0x10000 + ((static_cast<char32_t>(first) - 0xd800) << 10) + (second - 0xdc00));
-  return {};
+  return true;
 }
 
 JsonError TextDeserializer::peek_invalid_type(Expected expected) {
   std::string unexpected;
-  switch (peek_or_null()) {
+  switch (index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : 0) {
     case 'n':
       eat();
-      if (auto r = parse_ident("ull"); !r) return std::move(r).error();
+      if (!parse_ident("ull")) return failure();
       unexpected = unexpected_null();
       break;
     case 't':
       eat();
-      if (auto r = parse_ident("rue"); !r) return std::move(r).error();
+      if (!parse_ident("rue")) return failure();
       unexpected = unexpected_bool(true);
       break;
     case 'f':
       eat();
-      if (auto r = parse_ident("alse"); !r) return std::move(r).error();
+      if (!parse_ident("alse")) return failure();
       unexpected = unexpected_bool(false);
       break;
-    case '-': {
-      eat();
-      auto r = parse_number(false);
-      if (!r) return std::move(r).error();
-      unexpected = unexpected_number(*r);
-      break;
-    }
+    case '-':
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
-      auto r = parse_number(true);
-      if (!r) return std::move(r).error();
-      unexpected = unexpected_number(*r);
+      const bool positive = text_[index_] != '-';
+      if (!positive) eat();
+      Number n;
+      if (!parse_number(positive, n)) return failure();
+      unexpected = unexpected_number(n);
       break;
     }
     case '"': {
       eat();
-      auto r = parse_str();
-      if (!r) return std::move(r).error();
-      unexpected = unexpected_string(r->text);
+      Str s{};
+      if (!parse_str(s)) return failure();
+      unexpected = unexpected_string(s.text);
       break;
     }
     case '[': unexpected = unexpected_sequence(); break;
     case '{': unexpected = unexpected_map(); break;
-    default: return peek_error(Kind::ExpectedSomeValue);
+    default: fail_ahead(Kind::ExpectedSomeValue); return failure();
   }
   return locate(JsonError::invalid_type(std::move(unexpected), expected.str()));
 }
 
 Result<Deserializer::Str, JsonError> TextDeserializer::read_str(Expected expected) {
   const int c = skip_whitespace();
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingValue));
-  if (c != '"') return fail(peek_invalid_type(expected));
+  if (c != '"') {
+    if (c >= 0) return fail(peek_invalid_type(expected));
+    fail_ahead(Kind::EofWhileParsingValue);
+    return fail(failure());
+  }
   eat();
-  return parse_str();
+  Str s{};
+  if (!parse_str(s)) return fail(failure());
+  return s;
 }
 
 Result<Number, JsonError> TextDeserializer::read_number(Expected expected) {
   const int c = skip_whitespace();
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingValue));
-  if (c == '-') {
-    eat();
-    return parse_number(false);
+  if (c != '-' && !is_digit(c)) {
+    if (c >= 0) return fail(peek_invalid_type(expected));
+    fail_ahead(Kind::EofWhileParsingValue);
+    return fail(failure());
   }
-  if (is_digit(c)) return parse_number(true);
-  return fail(peek_invalid_type(expected));
+  const bool positive = c != '-';
+  if (!positive) eat();
+  Number n;
+  if (!parse_number(positive, n)) return fail(failure());
+  return n;
 }
 
 // Containers
 
 Result<Deserializer::Form, JsonError> TextDeserializer::open_record(Expected expected) {
   const int c = skip_whitespace();
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingValue));
-  if (c != '[' && c != '{') return fail(peek_invalid_type(expected));
-  PELK_TRY_VOID(enter_container());
+  if (c != '[' && c != '{') {
+    if (c >= 0) return fail(peek_invalid_type(expected));
+    fail_ahead(Kind::EofWhileParsingValue);
+    return fail(failure());
+  }
+  if (!enter_container()) return fail(failure());
   return c == '[' ? Form::Array : Form::Object;
 }
 
 Result<void, JsonError> TextDeserializer::open_seq(Expected expected) {
   const int c = skip_whitespace();
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingValue));
-  if (c != '[') return fail(peek_invalid_type(expected));
-  return enter_container();
+  if (c != '[') {
+    if (c >= 0) return fail(peek_invalid_type(expected));
+    fail_ahead(Kind::EofWhileParsingValue);
+    return fail(failure());
+  }
+  if (!enter_container()) return fail(failure());
+  return {};
 }
 
-Result<bool, JsonError> TextDeserializer::next_element(bool& first) {
+bool TextDeserializer::element_ahead(bool& first, bool& more) {
   const int c = skip_whitespace();
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingList));
-  if (c == ']') return false;
+  more = false;
+  if (c == ']') return true;
+  if (c < 0) return fail_ahead(Kind::EofWhileParsingList);
+  more = true;
   if (first) {
     first = false;
     return true;
   }
-  if (c != ',') return fail(peek_error(Kind::ExpectedListCommaOrEnd));
+  if (c != ',') return fail_ahead(Kind::ExpectedListCommaOrEnd);
   eat();
   const int after = skip_whitespace();
-  if (after == ']') return fail(peek_error(Kind::TrailingComma));
-  if (after < 0) return fail(peek_error(Kind::EofWhileParsingValue));
+  if (after == ']') return fail_ahead(Kind::TrailingComma);
+  if (after < 0) return fail_ahead(Kind::EofWhileParsingValue);
   return true;
 }
 
-Result<bool, JsonError> TextDeserializer::has_next_key(bool& first) {
+Result<bool, JsonError> TextDeserializer::next_element(bool& first) {
+  bool more = false;
+  if (!element_ahead(first, more)) return fail(failure());
+  return more;
+}
+
+bool TextDeserializer::key_ahead(bool& first, bool& more) {
   const int c = skip_whitespace();
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingObject));
-  if (c == '}') return false;
+  more = false;
+  if (c == '}') return true;
+  if (c < 0) return fail_ahead(Kind::EofWhileParsingObject);
+  more = true;
   if (first) {
     first = false;
-    if (c != '"') return fail(peek_error(Kind::KeyMustBeAString));
+    if (c != '"') return fail_ahead(Kind::KeyMustBeAString);
     return true;
   }
-  if (c != ',') return fail(peek_error(Kind::ExpectedObjectCommaOrEnd));
+  if (c != ',') return fail_ahead(Kind::ExpectedObjectCommaOrEnd);
   eat();
   const int after = skip_whitespace();
   if (after == '"') return true;
-  if (after == '}') return fail(peek_error(Kind::TrailingComma));
-  if (after < 0) return fail(peek_error(Kind::EofWhileParsingValue));
-  return fail(peek_error(Kind::KeyMustBeAString));
+  if (after == '}') return fail_ahead(Kind::TrailingComma);
+  if (after < 0) return fail_ahead(Kind::EofWhileParsingValue);
+  return fail_ahead(Kind::KeyMustBeAString);
 }
 
 Result<std::optional<std::string_view>, JsonError> TextDeserializer::next_key(bool& first) {
-  PELK_TRY(const bool more, has_next_key(first));
+  bool more = false;
+  if (!key_ahead(first, more)) return fail(failure());
   if (!more) return std::optional<std::string_view>();
   eat();
-  PELK_TRY(const Str key, parse_str());
+  Str key{};
+  if (!parse_str(key)) return fail(failure());
   return std::optional<std::string_view>(key.text);
 }
 
-Result<void, JsonError> TextDeserializer::parse_colon() {
+bool TextDeserializer::parse_colon() {
   const int c = skip_whitespace();
   if (c == ':') {
     eat();
-    return {};
+    return true;
   }
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingObject));
-  return fail(peek_error(Kind::ExpectedColon));
+  if (c < 0) return fail_ahead(Kind::EofWhileParsingObject);
+  return fail_ahead(Kind::ExpectedColon);
 }
 
-Result<void, JsonError> TextDeserializer::begin_value() { return parse_colon(); }
+Result<void, JsonError> TextDeserializer::begin_value() {
+  if (!parse_colon()) return fail(failure());
+  return {};
+}
 
-Result<void, JsonError> TextDeserializer::close_seq() {
+bool TextDeserializer::close_seq_step() {
   ++remaining_depth_;
   const int c = skip_whitespace();
   if (c == ']') {
     eat();
-    return {};
+    return true;
   }
   if (c == ',') {
     eat();
-    return fail(peek_error(skip_whitespace() == ']' ? Kind::TrailingComma : Kind::TrailingCharacters));
+    return fail_ahead(skip_whitespace() == ']' ? Kind::TrailingComma : Kind::TrailingCharacters);
   }
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingList));
-  return fail(peek_error(Kind::TrailingCharacters));
+  if (c < 0) return fail_ahead(Kind::EofWhileParsingList);
+  return fail_ahead(Kind::TrailingCharacters);
 }
 
-Result<void, JsonError> TextDeserializer::close_map() {
+bool TextDeserializer::close_map_step() {
   ++remaining_depth_;
   const int c = skip_whitespace();
   if (c == '}') {
     eat();
-    return {};
+    return true;
   }
-  if (c == ',') return fail(peek_error(Kind::TrailingComma));
-  if (c < 0) return fail(peek_error(Kind::EofWhileParsingObject));
-  return fail(peek_error(Kind::TrailingCharacters));
+  if (c == ',') return fail_ahead(Kind::TrailingComma);
+  if (c < 0) return fail_ahead(Kind::EofWhileParsingObject);
+  return fail_ahead(Kind::TrailingCharacters);
+}
+
+Result<void, JsonError> TextDeserializer::close_seq() {
+  if (!close_seq_step()) return fail(failure());
+  return {};
+}
+
+Result<void, JsonError> TextDeserializer::close_map() {
+  if (!close_map_step()) return fail(failure());
+  return {};
 }
 
 // Whole values. Recursion is bounded by the depth limit of enter_container.
 
-Result<void, JsonError> TextDeserializer::read_value(Value& out) {
-  const int c = skip_whitespace();
+bool TextDeserializer::parse_scalar(int c, Value& out) {
   switch (c) {
-    case -1: return fail(peek_error(Kind::EofWhileParsingValue));
-    case 'n': {
+    case -1: return fail_ahead(Kind::EofWhileParsingValue);
+    case 'n':
       eat();
-      PELK_TRY_VOID(parse_ident("ull"));
+      if (!parse_ident("ull")) return false;
       out = Value();
-      return {};
-    }
-    case 't': {
+      return true;
+    case 't':
       eat();
-      PELK_TRY_VOID(parse_ident("rue"));
+      if (!parse_ident("rue")) return false;
       out = Value(true);
-      return {};
-    }
-    case 'f': {
+      return true;
+    case 'f':
       eat();
-      PELK_TRY_VOID(parse_ident("alse"));
+      if (!parse_ident("alse")) return false;
       out = Value(false);
-      return {};
-    }
-    case '-': {
-      eat();
-      PELK_TRY(const Number n, parse_number(false));
-      out = Value(n);
-      return {};
-    }
+      return true;
+    case '-':
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
-      PELK_TRY(const Number n, parse_number(true));
+      if (c == '-') eat();
+      Number n;
+      if (!parse_number(c != '-', n)) return false;
       out = Value(n);
-      return {};
+      return true;
     }
     case '"': {
       eat();
-      PELK_TRY(const Str s, parse_str());
-      out = Value(s.text);
-      return {};
+      Str s{};
+      if (!parse_str(s)) return false;
+      out = Value(std::string(s.text));
+      return true;
     }
-    case '[': return read_array(out);
-    case '{': return read_object(out);
-    default: return fail(peek_error(Kind::ExpectedSomeValue));
+    default: return fail_ahead(Kind::ExpectedSomeValue);
   }
 }
 
-Result<void, JsonError> TextDeserializer::read_array(Value& out) {
-  PELK_TRY_VOID(enter_container());
-  Array items;
-  bool first = true;
-  while (true) {
-    PELK_TRY(const bool more, next_element(first));
-    if (!more) break;
-    items.emplace_back();
-    PELK_TRY_VOID(read_value(items.back()));
+// Reads the value ahead into the place slot() names. Slots live on the
+// element stacks, which reading a container grows, so a container is built
+// aside and the slot looked up again once it is done.
+template <class Slot>
+bool TextDeserializer::parse_into(Slot slot) {
+  const int c = skip_whitespace();
+  if (c == '[') {
+    Array items;
+    if (!parse_array(items)) return false;
+    slot() = Value(std::move(items));
+    return true;
   }
-  PELK_TRY_VOID(close_seq());
-  out = Value(std::move(items));
+  if (c == '{') {
+    Object members;
+    if (!parse_object(members)) return false;
+    slot() = Value(std::move(members));
+    return true;
+  }
+  return parse_scalar(c, slot());
+}
+
+Result<void, JsonError> TextDeserializer::read_value(Value& out) {
+  if (!parse_into([&out]() -> Value& { return out; })) {
+    value_stack_.clear();
+    member_stack_.clear();
+    return fail(failure());
+  }
   return {};
 }
 
-Result<void, JsonError> TextDeserializer::read_object(Value& out) {
-  PELK_TRY_VOID(enter_container());
-  ObjectBuilder members;
+bool TextDeserializer::parse_array(Array& out) {
+  if (!enter_container()) return false;
+  const std::size_t base = value_stack_.size();
   bool first = true;
   while (true) {
-    PELK_TRY(const bool more, has_next_key(first));
+    bool more = false;
+    if (!element_ahead(first, more)) return false;
+    if (!more) break;
+    const std::size_t at = value_stack_.size();
+    value_stack_.emplace_back();
+    if (!parse_into([this, at]() -> Value& { return value_stack_[at]; })) return false;
+  }
+  if (!close_seq_step()) return false;
+  const auto items = value_stack_.begin() + static_cast<std::ptrdiff_t>(base);
+  out.assign(std::make_move_iterator(items), std::make_move_iterator(value_stack_.end()));
+  value_stack_.erase(items, value_stack_.end());
+  return true;
+}
+
+// A repeated key keeps its first place and takes the last value.
+bool TextDeserializer::parse_object(Object& out) {
+  if (!enter_container()) return false;
+  const std::size_t base = member_stack_.size();
+  std::unordered_map<std::string, std::size_t> index;  // key to member, once the object is large
+  bool first = true;
+  while (true) {
+    bool more = false;
+    if (!key_ahead(first, more)) return false;
     if (!more) break;
     eat();
-    PELK_TRY(const Str key_text, parse_str());
-    std::string key(key_text.text);
-    PELK_TRY_VOID(parse_colon());
-    Value value;
-    PELK_TRY_VOID(read_value(value));
-    members.insert(std::move(key), std::move(value));
+    Str key{};
+    if (!parse_str(key)) return false;
+    const std::size_t count = member_stack_.size() - base;
+    std::size_t at = member_stack_.size();
+    if (count < kScanLimit) {
+      for (std::size_t k = base; k < member_stack_.size(); ++k) {
+        if (member_stack_[k].key == key.text) {
+          at = k;
+          break;
+        }
+      }
+    } else {
+      if (index.empty()) {
+        for (std::size_t k = base; k < member_stack_.size(); ++k) index.emplace(member_stack_[k].key, k);
+      }
+      const auto [it, inserted] = index.try_emplace(std::string(key.text), at);
+      at = it->second;
+    }
+    if (at == member_stack_.size()) member_stack_.push_back(Member{std::string(key.text), Value()});
+    if (!parse_colon()) return false;
+    if (!parse_into([this, at]() -> Value& { return member_stack_[at].value; })) return false;
   }
-  PELK_TRY_VOID(close_map());
-  out = Value(std::move(members).take());
-  return {};
+  if (!close_map_step()) return false;
+  const auto members = member_stack_.begin() + static_cast<std::ptrdiff_t>(base);
+  out.reserve(member_stack_.size() - base);
+  for (auto it = members; it != member_stack_.end(); ++it) out.push_back(std::move(it->key), std::move(it->value));
+  member_stack_.erase(members, member_stack_.end());
+  return true;
 }
 
 // Skipping. Iterative, with the open containers on an explicit stack, so
 // that no depth of nesting can exhaust the call stack.
 
-Result<void, JsonError> TextDeserializer::ignore_integer() {
-  const int first = index_ < text_.size() ? next() : 0;
+bool TextDeserializer::ignore_number() {
+  const std::size_t size = text_.size();
+  const auto digit_ahead = [this, size] { return index_ < size && is_digit(text_[index_]); };
+  const char first = index_ < size ? text_[index_++] : 0;
   if (first == '0') {
-    if (is_digit(peek_or_null())) return fail(peek_error(Kind::InvalidNumber));
+    if (digit_ahead()) return fail_ahead(Kind::InvalidNumber);
   } else if (first >= '1' && first <= '9') {
-    while (is_digit(peek_or_null())) eat();
+    while (digit_ahead()) eat();
   } else {
-    return fail(error(Kind::InvalidNumber));
+    return fail_here(Kind::InvalidNumber);
   }
-  if (peek_or_null() == '.') {
+  if (index_ < size && text_[index_] == '.') {
     eat();
-    if (!is_digit(peek_or_null())) return fail(peek_error(Kind::InvalidNumber));
-    while (is_digit(peek_or_null())) eat();
+    if (!digit_ahead()) return fail_ahead(Kind::InvalidNumber);
+    while (digit_ahead()) eat();
   }
-  if (const int c = peek_or_null(); c == 'e' || c == 'E') {
+  if (index_ < size && (text_[index_] == 'e' || text_[index_] == 'E')) {
     eat();
-    if (const int sign = peek_or_null(); sign == '+' || sign == '-') eat();
-    const int d = index_ < text_.size() ? next() : 0;
-    if (!is_digit(d)) return fail(error(Kind::InvalidNumber));
-    while (is_digit(peek_or_null())) eat();
+    if (index_ < size && (text_[index_] == '+' || text_[index_] == '-')) eat();
+    const char d = index_ < size ? text_[index_++] : 0;
+    if (!is_digit(d)) return fail_here(Kind::InvalidNumber);
+    while (digit_ahead()) eat();
   }
-  return {};
+  return true;
 }
 
-Result<void, JsonError> TextDeserializer::ignore_escape() {
-  const int c = next();
-  switch (c) {
-    case -1: return fail(error(Kind::EofWhileParsingString));
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
+bool TextDeserializer::ignore_escape() {
+  if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
+  switch (text_[index_++]) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return true;
     // Any four hex digits do here: whether they form a character depends on
     // a read that is not made.
     case 'u': {
-      PELK_TRY_VOID(decode_hex_escape());
-      return {};
+      std::uint16_t unit = 0;
+      return decode_hex_escape(unit);
     }
-    default: return fail(error(Kind::InvalidEscape));
+    default: return fail_here(Kind::InvalidEscape);
   }
 }
 
-Result<void, JsonError> TextDeserializer::ignore_str() {
+bool TextDeserializer::ignore_str() {
   bool non_ascii = false;
   while (true) {
     skip_to_escape(non_ascii);
-    if (index_ == text_.size()) return fail(error(Kind::EofWhileParsingString));
+    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
     const char c = text_[index_];
     eat();
-    if (c == '"') return {};
+    if (c == '"') return true;
     if (c == '\\') {
-      PELK_TRY_VOID(ignore_escape());
+      if (!ignore_escape()) return false;
       continue;
     }
-    return fail(error(Kind::ControlCharacterWhileParsingString));
+    return fail_here(Kind::ControlCharacterWhileParsingString);
   }
 }
 
-Result<void, JsonError> TextDeserializer::ignore_scalar(int c) {
+bool TextDeserializer::ignore_scalar(int c) {
   switch (c) {
-    case -1: return fail(peek_error(Kind::EofWhileParsingValue));
+    case -1: return fail_ahead(Kind::EofWhileParsingValue);
     case 'n': eat(); return parse_ident("ull");
     case 't': eat(); return parse_ident("rue");
     case 'f': eat(); return parse_ident("alse");
-    case '-': eat(); return ignore_integer();
+    case '-': eat(); return ignore_number();
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      return ignore_integer();
+      return ignore_number();
     case '"': eat(); return ignore_str();
-    default: return fail(peek_error(Kind::ExpectedSomeValue));
+    default: return fail_ahead(Kind::ExpectedSomeValue);
   }
 }
 
-Result<void, JsonError> TextDeserializer::skip_value() {
+bool TextDeserializer::skip_any() {
   skip_stack_.clear();
   bool in_container = false;
   char current = 0;  // '[' or '{' of the innermost open container
@@ -691,10 +787,10 @@ Result<void, JsonError> TextDeserializer::skip_value() {
       in_container = true;
       opened = true;
       eat();
-    } else {
-      PELK_TRY_VOID(ignore_scalar(c));
+    } else if (!ignore_scalar(c)) {
+      return false;
     }
-    if (!in_container) return {};
+    if (!in_container) return true;
     // After a value a comma or the closing bracket follows; a container
     // just opened may close at once or hold its first item.
     bool accept_comma = !opened;
@@ -706,32 +802,35 @@ Result<void, JsonError> TextDeserializer::skip_value() {
       }
       const bool closes = (next_c == ']' && current == '[') || (next_c == '}' && current == '{');
       if (!closes) {
-        if (next_c < 0) {
-          return fail(peek_error(current == '[' ? Kind::EofWhileParsingList : Kind::EofWhileParsingObject));
-        }
+        if (next_c < 0) return fail_ahead(current == '[' ? Kind::EofWhileParsingList : Kind::EofWhileParsingObject);
         if (accept_comma) {
-          return fail(peek_error(current == '[' ? Kind::ExpectedListCommaOrEnd : Kind::ExpectedObjectCommaOrEnd));
+          return fail_ahead(current == '[' ? Kind::ExpectedListCommaOrEnd : Kind::ExpectedObjectCommaOrEnd);
         }
         break;
       }
       eat();
-      if (skip_stack_.empty()) return {};
+      if (skip_stack_.empty()) return true;
       current = skip_stack_.back();
       skip_stack_.pop_back();
       accept_comma = true;
     }
     if (current == '{') {
       const int quote = skip_whitespace();
-      if (quote < 0) return fail(peek_error(Kind::EofWhileParsingValue));
-      if (quote != '"') return fail(peek_error(Kind::KeyMustBeAString));
+      if (quote < 0) return fail_ahead(Kind::EofWhileParsingValue);
+      if (quote != '"') return fail_ahead(Kind::KeyMustBeAString);
       eat();
-      PELK_TRY_VOID(ignore_str());
+      if (!ignore_str()) return false;
       const int colon = skip_whitespace();
-      if (colon < 0) return fail(peek_error(Kind::EofWhileParsingObject));
-      if (colon != ':') return fail(peek_error(Kind::ExpectedColon));
+      if (colon < 0) return fail_ahead(Kind::EofWhileParsingObject);
+      if (colon != ':') return fail_ahead(Kind::ExpectedColon);
       eat();
     }
   }
+}
+
+Result<void, JsonError> TextDeserializer::skip_value() {
+  if (!skip_any()) return fail(failure());
+  return {};
 }
 
 }  // namespace pelk::json

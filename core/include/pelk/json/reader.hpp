@@ -110,42 +110,57 @@ class TextDeserializer final : public Deserializer {
  private:
   using Kind = JsonError::Kind;
 
-  int peek() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1; }
-  int peek_or_null() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : 0; }
-  int next() { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_++]) : -1; }
-  void eat() { ++index_; }
-  int skip_whitespace();
-
-  // An error at the last byte read, or at the byte about to be read.
-  JsonError error(Kind kind) const;
-  JsonError peek_error(Kind kind) const;
+  // The scanning steps below return false on a syntax error, having noted
+  // its kind and byte; the JsonError itself is built only when a public
+  // call hands the failure out, so reading well-formed text never makes one.
+  bool fail_at(Kind kind, std::size_t index);
+  bool fail_here(Kind kind) { return fail_at(kind, index_); }
+  bool fail_ahead(Kind kind);
+  JsonError failure() const;
   void locate_at(JsonError& error, std::size_t index) const;
 
-  Result<void, JsonError> enter_container();
-  Result<void, JsonError> parse_ident(std::string_view rest);
-  Result<Number, JsonError> parse_number(bool positive);
-  Result<Str, JsonError> parse_str();
-  Result<void, JsonError> parse_escape();
-  Result<void, JsonError> parse_unicode_escape();
-  Result<std::uint16_t, JsonError> decode_hex_escape();
+  void eat() { ++index_; }
+  // The next byte that is not whitespace, left unread, or -1 at the end.
+  int skip_whitespace();
+
+  bool enter_container();
+  bool parse_ident(std::string_view rest);
+  bool parse_number(bool positive, Number& out);
+  bool parse_str(Str& out);
+  bool parse_escape();
+  bool parse_unicode_escape();
+  bool decode_hex_escape(std::uint16_t& out);
   void skip_to_escape(bool& non_ascii);
-  Result<void, JsonError> parse_colon();
-  Result<bool, JsonError> has_next_key(bool& first);
-  Result<void, JsonError> read_array(Value& out);
-  Result<void, JsonError> read_object(Value& out);
+  bool parse_colon();
+  bool element_ahead(bool& first, bool& more);
+  bool key_ahead(bool& first, bool& more);
+  bool close_seq_step();
+  bool close_map_step();
+  bool parse_scalar(int c, Value& out);
+  template <class Slot>
+  bool parse_into(Slot slot);
+  bool parse_array(Array& out);
+  bool parse_object(Object& out);
   // The description of the value ahead for an invalid-type error, or the
   // syntax error met while reading it.
   JsonError peek_invalid_type(Expected expected);
-  Result<void, JsonError> ignore_scalar(int c);
-  Result<void, JsonError> ignore_integer();
-  Result<void, JsonError> ignore_str();
-  Result<void, JsonError> ignore_escape();
+  bool ignore_scalar(int c);
+  bool ignore_number();
+  bool ignore_str();
+  bool ignore_escape();
+  bool skip_any();
 
   std::string_view text_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
+  Kind failed_kind_ = Kind::EofWhileParsingValue;
+  std::size_t failed_at_ = 0;
   std::string scratch_;
   std::vector<char> skip_stack_;
+  // Elements and members of the containers being parsed, innermost last:
+  // each container takes its own off the end in one piece when it closes.
+  std::vector<Value> value_stack_;
+  std::vector<Member> member_stack_;
 };
 
 }  // namespace pelk::json
