@@ -47,12 +47,12 @@ JsonError JsonError::syntax(Kind kind, std::size_t line, std::size_t column) {
 
 std::string JsonError::reason() const {
   switch (kind_) {
-    case Kind::InvalidType: return "invalid type: " + detail_ + ", expected " + expected_;
-    case Kind::InvalidValue: return "invalid value: " + detail_ + ", expected " + expected_;
-    case Kind::InvalidLength: return "invalid length " + std::to_string(length_) + ", expected " + expected_;
-    case Kind::MissingField: return "missing field `" + detail_ + "`";
-    case Kind::DuplicateField: return "duplicate field `" + detail_ + "`";
-    case Kind::Custom: return detail_;
+    case Kind::InvalidType: return "invalid type: " + detail() + ", expected " + expected();
+    case Kind::InvalidValue: return "invalid value: " + detail() + ", expected " + expected();
+    case Kind::InvalidLength: return "invalid length " + std::to_string(length()) + ", expected " + expected();
+    case Kind::MissingField: return "missing field `" + detail() + "`";
+    case Kind::DuplicateField: return "duplicate field `" + detail() + "`";
+    case Kind::Custom: return detail();
     default: return syntax_text(kind_);
   }
 }
@@ -60,7 +60,7 @@ std::string JsonError::reason() const {
 std::string JsonError::message() const {
   std::string text = reason();
   if (has_position()) {
-    text += " at line " + std::to_string(line_) + " column " + std::to_string(column_);
+    text += " at line " + std::to_string(line()) + " column " + std::to_string(column());
   }
   return text;
 }

@@ -40,6 +40,51 @@ int hex_value(char c) {
   return -1;
 }
 
+// The first byte at or after p that is not whitespace, or end.
+[[gnu::always_inline]] inline const char* skip_whitespace(const char* p, const char* end) {
+  while (p < end) {
+    if (!is_whitespace(static_cast<unsigned char>(*p))) return p;
+    ++p;
+    // Most whitespace is an indent after a newline: spaces go eight at a time.
+    for (; end - p >= 8; p += 8) {
+      const std::uint64_t others = load_word(p) ^ (kOnes * ' ');
+      if (others != 0) {
+        p += std::countr_zero(others) / 8;
+        break;
+      }
+    }
+  }
+  return p;
+}
+
+// The first byte at or after p that ends a plain run of a string: a quote,
+// a backslash or a control character; or end. Eight bytes at a time where it
+// can. Sets non_ascii when the run may hold a byte above 0x7f.
+[[gnu::always_inline]] inline const char* skip_to_escape(const char* p, const char* end, bool& non_ascii) {
+  std::uint64_t high = 0;
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t chunk = load_word(p);
+    const std::uint64_t quote = chunk ^ (kOnes * '"');
+    const std::uint64_t backslash = chunk ^ (kOnes * '\\');
+    // A byte is flagged when it is zero after the xor, or below 0x20; the
+    // lowest flag is exact.
+    const std::uint64_t hits = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                               ((chunk - kOnes * 0x20) & ~chunk);
+    high |= chunk;
+    if ((hits & kHigh) != 0) {
+      non_ascii |= (high & kHigh) != 0;
+      return p + std::countr_zero(hits & kHigh) / 8;
+    }
+  }
+  non_ascii |= (high & kHigh) != 0;
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    non_ascii |= c >= 0x80;
+  }
+  return p;
+}
+
 bool token_overflows(std::string_view token) {
   std::size_t i = token[0] == '-' ? 1 : 0;
   std::int64_t magnitude = 0;  // decimal exponent of the first significant digit, before the exponent part
@@ -80,7 +125,8 @@ Result<Value, JsonError> parse(std::string_view text) {
   return value;
 }
 
-// Positions and errors
+// Positions and errors. A failure leaves index_ where the failing step
+// stopped, since a later error without a position of its own takes it.
 
 void TextDeserializer::locate_at(JsonError& error, std::size_t index) const {
   const std::string_view before = text_.substr(0, index);
@@ -90,13 +136,21 @@ void TextDeserializer::locate_at(JsonError& error, std::size_t index) const {
   error.set_position(1 + lines, index - line_start);
 }
 
-bool TextDeserializer::fail_at(Kind kind, std::size_t index) {
+// At the last byte read.
+std::nullptr_t TextDeserializer::fail_here(Kind kind, const char* at) {
+  move_to(at);
   failed_kind_ = kind;
-  failed_at_ = index;
-  return false;
+  failed_at_ = index_;
+  return nullptr;
 }
 
-bool TextDeserializer::fail_ahead(Kind kind) { return fail_at(kind, std::min(text_.size(), index_ + 1)); }
+// At the byte about to be read.
+std::nullptr_t TextDeserializer::fail_ahead(Kind kind, const char* at) {
+  move_to(at);
+  failed_kind_ = kind;
+  failed_at_ = std::min(text_.size(), index_ + 1);
+  return nullptr;
+}
 
 JsonError TextDeserializer::failure() const {
   JsonError e = JsonError::syntax(failed_kind_, 0, 0);
@@ -109,122 +163,91 @@ JsonError TextDeserializer::locate(JsonError error) const {
   return error;
 }
 
-int TextDeserializer::skip_whitespace() {
-  const char* const data = text_.data();
-  const std::size_t size = text_.size();
-  std::size_t i = index_;
-  while (i < size) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    if (!is_whitespace(c)) {
-      index_ = i;
-      return c;
-    }
-    ++i;
-    // Most whitespace is an indent after a newline: spaces go eight at a time.
-    for (; i + 8 <= size; i += 8) {
-      const std::uint64_t others = load_word(data + i) ^ (kOnes * ' ');
-      if (others != 0) {
-        i += static_cast<std::size_t>(std::countr_zero(others)) / 8;
-        break;
-      }
-    }
-  }
-  index_ = i;
-  return -1;
-}
-
 Result<void, JsonError> TextDeserializer::finish() {
-  if (skip_whitespace() >= 0) {
-    fail_ahead(Kind::TrailingCharacters);
+  const char* p = skip_whitespace(cursor(), end());
+  if (p != end()) {
+    fail_ahead(Kind::TrailingCharacters, p);
     return fail(failure());
   }
+  move_to(p);
   return {};
 }
 
-bool TextDeserializer::enter_container() {
-  if (--remaining_depth_ == 0) return fail_ahead(Kind::RecursionLimitExceeded);
-  eat();
-  return true;
+// Called at the opening bracket.
+const char* TextDeserializer::enter_container(const char* p) {
+  if (--remaining_depth_ == 0) return fail_ahead(Kind::RecursionLimitExceeded, p);
+  return p + 1;
 }
 
 // Scalars
 
-bool TextDeserializer::parse_ident(std::string_view rest) {
-  if (text_.size() - index_ >= rest.size() && text_.compare(index_, rest.size(), rest) == 0) {
-    index_ += rest.size();
-    return true;
+const char* TextDeserializer::parse_ident(const char* p, std::string_view rest) {
+  const char* const e = end();
+  if (static_cast<std::size_t>(e - p) >= rest.size() && std::memcmp(p, rest.data(), rest.size()) == 0) {
+    return p + rest.size();
   }
   for (const char expected : rest) {
-    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingValue);
-    if (text_[index_++] != expected) return fail_here(Kind::ExpectedSomeIdent);
+    if (p == e) return fail_here(Kind::EofWhileParsingValue, p);
+    if (*p++ != expected) return fail_here(Kind::ExpectedSomeIdent, p);
   }
-  return true;
+  return p;
 }
 
 // Called at the first digit, after the minus sign of a negative number.
 // Integers that fit 64 bits stay integers; "-0", fractions, exponents and
 // longer integers become doubles.
-bool TextDeserializer::parse_number(bool positive, Number& out) {
-  const char* const data = text_.data();
-  const std::size_t size = text_.size();
-  const auto digit_at = [data, size](std::size_t k) { return k < size && is_digit(data[k]); };
-  const std::size_t start = positive ? index_ : index_ - 1;
-  std::size_t i = index_;
+const char* TextDeserializer::parse_number(const char* p, bool positive, Number& out) {
+  const char* const e = end();
+  const auto digit_at = [e](const char* at) { return at < e && is_digit(*at); };
+  const char* const start = positive ? p : p - 1;
   std::uint64_t significand = 0;
   bool fits = true;      // significand holds every digit
   bool nonzero = false;  // a digit other than 0 was met
-  if (i == size) return fail_here(Kind::EofWhileParsingValue);
-  const char first = data[i++];
-  index_ = i;
+  if (p == e) return fail_here(Kind::EofWhileParsingValue, p);
+  const char first = *p++;
   if (first == '0') {
-    if (digit_at(i)) return fail_ahead(Kind::InvalidNumber);
+    if (digit_at(p)) return fail_ahead(Kind::InvalidNumber, p);
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<std::uint64_t>(first - '0');
     nonzero = true;
-    for (; digit_at(i); ++i) {
-      const auto digit = static_cast<std::uint64_t>(data[i] - '0');
+    for (; digit_at(p); ++p) {
+      const auto digit = static_cast<std::uint64_t>(*p - '0');
       fits = fits && !__builtin_mul_overflow(significand, 10, &significand) &&
              !__builtin_add_overflow(significand, digit, &significand);
     }
   } else {
-    return fail_here(Kind::InvalidNumber);
+    return fail_here(Kind::InvalidNumber, p);
   }
 
   bool is_float = !fits;
-  if (i < size && data[i] == '.') {
+  if (p < e && *p == '.') {
     is_float = true;
-    const std::size_t fraction = ++i;
-    for (; digit_at(i); ++i) nonzero |= data[i] != '0';
-    if (i == fraction) {
-      index_ = i;
-      return fail_ahead(i == size ? Kind::EofWhileParsingValue : Kind::InvalidNumber);
-    }
+    const char* const fraction = ++p;
+    for (; digit_at(p); ++p) nonzero |= *p != '0';
+    if (p == fraction) return fail_ahead(p == e ? Kind::EofWhileParsingValue : Kind::InvalidNumber, p);
   }
-  if (i < size && (data[i] == 'e' || data[i] == 'E')) {
+  if (p < e && (*p == 'e' || *p == 'E')) {
     is_float = true;
     bool positive_exponent = true;
-    if (++i < size && (data[i] == '+' || data[i] == '-')) positive_exponent = data[i++] == '+';
-    index_ = i;
-    if (i == size) return fail_here(Kind::EofWhileParsingValue);
-    const char d = data[i];
-    index_ = ++i;
-    if (!is_digit(d)) return fail_here(Kind::InvalidNumber);
+    if (++p < e && (*p == '+' || *p == '-')) positive_exponent = *p++ == '+';
+    if (p == e) return fail_here(Kind::EofWhileParsingValue, p);
+    const char d = *p++;
+    if (!is_digit(d)) return fail_here(Kind::InvalidNumber, p);
     std::int32_t exponent = d - '0';
-    for (; digit_at(i); ++i) {
-      const int digit = data[i] - '0';
+    for (; digit_at(p); ++p) {
+      const int digit = *p - '0';
       if (exponent > (std::numeric_limits<std::int32_t>::max() - digit) / 10) {
         // An exponent past 32 bits: infinity is refused at once, anything
         // that shrinks to zero is zero.
-        index_ = i + 1;
-        if (nonzero && positive_exponent) return fail_here(Kind::NumberOutOfRange);
-        while (digit_at(index_)) eat();
+        ++p;
+        if (nonzero && positive_exponent) return fail_here(Kind::NumberOutOfRange, p);
+        while (digit_at(p)) ++p;
         out = Number::from_f64(positive ? 0.0 : -0.0);
-        return true;
+        return p;
       }
       exponent = exponent * 10 + digit;
     }
   }
-  index_ = i;
 
   if (!is_float) {
     if (positive) {
@@ -236,378 +259,357 @@ bool TextDeserializer::parse_number(bool positive, Number& out) {
     } else {
       out = Number::from_f64(-static_cast<double>(significand));
     }
-    return true;
+    return p;
   }
-  const std::string_view token = text_.substr(start, index_ - start);
+  const std::string_view token(start, static_cast<std::size_t>(p - start));
   double value = 0;
-  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  const auto [last, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    if (token_overflows(token)) return fail_here(Kind::NumberOutOfRange);
+    if (token_overflows(token)) return fail_here(Kind::NumberOutOfRange, p);
     value = positive ? 0.0 : -0.0;
   } else if (std::isinf(value)) {
-    return fail_here(Kind::NumberOutOfRange);
+    return fail_here(Kind::NumberOutOfRange, p);
   }
   out = Number::from_f64(value);
-  return true;
-}
-
-// Moves to the next byte that ends a plain run of a string: a quote, a
-// backslash or a control character. Eight bytes at a time where it can.
-void TextDeserializer::skip_to_escape(bool& non_ascii) {
-  const char* data = text_.data();
-  std::size_t i = index_;
-  std::uint64_t high = 0;
-  for (; i + 8 <= text_.size(); i += 8) {
-    const std::uint64_t chunk = load_word(data + i);
-    const std::uint64_t quote = chunk ^ (kOnes * '"');
-    const std::uint64_t backslash = chunk ^ (kOnes * '\\');
-    // A byte is flagged when it is zero after the xor, or below 0x20; the
-    // lowest flag is exact.
-    const std::uint64_t hits = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                               ((chunk - kOnes * 0x20) & ~chunk);
-    high |= chunk;
-    if ((hits & kHigh) != 0) {
-      i += static_cast<std::size_t>(std::countr_zero(hits & kHigh)) / 8;
-      non_ascii |= (high & kHigh) != 0;
-      index_ = i;
-      return;
-    }
-  }
-  non_ascii |= (high & kHigh) != 0;
-  for (; i < text_.size(); ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    non_ascii |= c >= 0x80;
-  }
-  index_ = i;
+  return p;
 }
 
 // Called after the opening quote. A string without escapes is a view into
 // the text; one with escapes is decoded into the scratch buffer.
-bool TextDeserializer::parse_str(Str& out) {
-  scratch_.clear();
+const char* TextDeserializer::parse_str(const char* p, Str& out) {
+  const char* const e = end();
   bool copied = false;
   bool non_ascii = false;
-  std::size_t start = index_;
+  const char* start = p;
   while (true) {
-    skip_to_escape(non_ascii);
-    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
-    const char c = text_[index_];
-    if (c == '"') {
+    p = skip_to_escape(p, e, non_ascii);
+    if (p == e) return fail_here(Kind::EofWhileParsingString, p);
+    if (*p == '"') {
       std::string_view result;
       if (copied) {
-        scratch_.append(text_.data() + start, index_ - start);
+        scratch_.append(start, p);
         result = scratch_;
       } else {
-        result = text_.substr(start, index_ - start);
+        result = std::string_view(start, static_cast<std::size_t>(p - start));
       }
-      eat();
-      if (non_ascii && !check_utf8(result).ok()) return fail_here(Kind::InvalidUnicodeCodePoint);
+      ++p;
+      if (non_ascii && !check_utf8(result).ok()) return fail_here(Kind::InvalidUnicodeCodePoint, p);
       out = Str{result, !copied};
-      return true;
+      return p;
     }
-    if (c == '\\') {
-      scratch_.append(text_.data() + start, index_ - start);
-      copied = true;
-      eat();
-      if (!parse_escape()) return false;
-      start = index_;
-      continue;
-    }
-    eat();
-    return fail_here(Kind::ControlCharacterWhileParsingString);
+    if (*p != '\\') return fail_here(Kind::ControlCharacterWhileParsingString, p + 1);
+    if (!copied) scratch_.clear();
+    scratch_.append(start, p);
+    copied = true;
+    p = parse_escape(p + 1);
+    if (p == nullptr) return nullptr;
+    start = p;
   }
 }
 
-bool TextDeserializer::parse_escape() {
-  if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
-  switch (text_[index_++]) {
-    case '"': scratch_ += '"'; return true;
-    case '\\': scratch_ += '\\'; return true;
-    case '/': scratch_ += '/'; return true;
-    case 'b': scratch_ += '\b'; return true;
-    case 'f': scratch_ += '\f'; return true;
-    case 'n': scratch_ += '\n'; return true;
-    case 'r': scratch_ += '\r'; return true;
-    case 't': scratch_ += '\t'; return true;
-    case 'u': return parse_unicode_escape();
-    default: return fail_here(Kind::InvalidEscape);
+// Called after the backslash.
+const char* TextDeserializer::parse_escape(const char* p) {
+  if (p == end()) return fail_here(Kind::EofWhileParsingString, p);
+  switch (*p++) {
+    case '"': scratch_ += '"'; return p;
+    case '\\': scratch_ += '\\'; return p;
+    case '/': scratch_ += '/'; return p;
+    case 'b': scratch_ += '\b'; return p;
+    case 'f': scratch_ += '\f'; return p;
+    case 'n': scratch_ += '\n'; return p;
+    case 'r': scratch_ += '\r'; return p;
+    case 't': scratch_ += '\t'; return p;
+    case 'u': return parse_unicode_escape(p);
+    default: return fail_here(Kind::InvalidEscape, p);
   }
 }
 
-bool TextDeserializer::decode_hex_escape(std::uint16_t& out) {
-  if (text_.size() - index_ < 4) {
-    index_ = text_.size();
-    return fail_here(Kind::EofWhileParsingString);
-  }
+const char* TextDeserializer::decode_hex_escape(const char* p, std::uint16_t& out) {
+  if (end() - p < 4) return fail_here(Kind::EofWhileParsingString, end());
   int value = 0;
   bool valid = true;
   for (int k = 0; k < 4; ++k) {
-    const int digit = hex_value(text_[index_ + k]);
+    const int digit = hex_value(p[k]);
     valid &= digit >= 0;
     value = value * 16 + digit;
   }
-  index_ += 4;
-  if (!valid) return fail_here(Kind::InvalidEscape);
+  p += 4;
+  if (!valid) return fail_here(Kind::InvalidEscape, p);
   out = static_cast<std::uint16_t>(value);
-  return true;
+  return p;
 }
 
 // A \u escape; a character beyond the basic plane comes as a pair of
 // surrogate escapes, and a surrogate on its own is refused.
-bool TextDeserializer::parse_unicode_escape() {
+const char* TextDeserializer::parse_unicode_escape(const char* p) {
   std::uint16_t first = 0;
-  if (!decode_hex_escape(first)) return false;
-  if (first >= 0xdc00 && first <= 0xdfff) return fail_here(Kind::LoneLeadingSurrogateInHexEscape);
+  p = decode_hex_escape(p, first);
+  if (p == nullptr) return nullptr;
+  if (first >= 0xdc00 && first <= 0xdfff) return fail_here(Kind::LoneLeadingSurrogateInHexEscape, p);
   if (first < 0xd800 || first > 0xdbff) {
     append_utf8(scratch_, first);
-    return true;
+    return p;
   }
   for (const char expected : {'\\', 'u'}) {
-    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
-    if (text_[index_++] != expected) return fail_here(Kind::UnexpectedEndOfHexEscape);
+    if (p == end()) return fail_here(Kind::EofWhileParsingString, p);
+    if (*p++ != expected) return fail_here(Kind::UnexpectedEndOfHexEscape, p);
   }
   std::uint16_t second = 0;
-  if (!decode_hex_escape(second)) return false;
-  if (second < 0xdc00 || second > 0xdfff) return fail_here(Kind::LoneLeadingSurrogateInHexEscape);
+  p = decode_hex_escape(p, second);
+  if (p == nullptr) return nullptr;
+  if (second < 0xdc00 || second > 0xdfff) return fail_here(Kind::LoneLeadingSurrogateInHexEscape, p);
   append_utf8(scratch_, 0x10000 + ((static_cast<char32_t>(first) - 0xd800) << 10) + (second - 0xdc00));
-  return true;
+  return p;
 }
 
-JsonError TextDeserializer::peek_invalid_type(Expected expected) {
+// Called at the first byte of the value, before the end of the text.
+JsonError TextDeserializer::peek_invalid_type(const char* p, Expected expected) {
   std::string unexpected;
-  switch (index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : 0) {
+  switch (*p) {
     case 'n':
-      eat();
-      if (!parse_ident("ull")) return failure();
+      p = parse_ident(p + 1, "ull");
+      if (p == nullptr) return failure();
       unexpected = unexpected_null();
       break;
     case 't':
-      eat();
-      if (!parse_ident("rue")) return failure();
+      p = parse_ident(p + 1, "rue");
+      if (p == nullptr) return failure();
       unexpected = unexpected_bool(true);
       break;
     case 'f':
-      eat();
-      if (!parse_ident("alse")) return failure();
+      p = parse_ident(p + 1, "alse");
+      if (p == nullptr) return failure();
       unexpected = unexpected_bool(false);
       break;
     case '-':
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
-      const bool positive = text_[index_] != '-';
-      if (!positive) eat();
+      const bool positive = *p != '-';
       Number n;
-      if (!parse_number(positive, n)) return failure();
+      p = parse_number(positive ? p : p + 1, positive, n);
+      if (p == nullptr) return failure();
       unexpected = unexpected_number(n);
       break;
     }
     case '"': {
-      eat();
       Str s{};
-      if (!parse_str(s)) return failure();
+      p = parse_str(p + 1, s);
+      if (p == nullptr) return failure();
       unexpected = unexpected_string(s.text);
       break;
     }
     case '[': unexpected = unexpected_sequence(); break;
     case '{': unexpected = unexpected_map(); break;
-    default: fail_ahead(Kind::ExpectedSomeValue); return failure();
+    default: fail_ahead(Kind::ExpectedSomeValue, p); return failure();
   }
+  move_to(p);
   return locate(JsonError::invalid_type(std::move(unexpected), expected.str()));
 }
 
 Result<Deserializer::Str, JsonError> TextDeserializer::read_str(Expected expected) {
-  const int c = skip_whitespace();
-  if (c != '"') {
-    if (c >= 0) return fail(peek_invalid_type(expected));
-    fail_ahead(Kind::EofWhileParsingValue);
+  const char* p = skip_whitespace(cursor(), end());
+  if (p == end()) {
+    fail_ahead(Kind::EofWhileParsingValue, p);
     return fail(failure());
   }
-  eat();
+  if (*p != '"') return fail(peek_invalid_type(p, expected));
   Str s{};
-  if (!parse_str(s)) return fail(failure());
+  p = parse_str(p + 1, s);
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return s;
 }
 
 Result<Number, JsonError> TextDeserializer::read_number(Expected expected) {
-  const int c = skip_whitespace();
-  if (c != '-' && !is_digit(c)) {
-    if (c >= 0) return fail(peek_invalid_type(expected));
-    fail_ahead(Kind::EofWhileParsingValue);
+  const char* p = skip_whitespace(cursor(), end());
+  if (p == end()) {
+    fail_ahead(Kind::EofWhileParsingValue, p);
     return fail(failure());
   }
-  const bool positive = c != '-';
-  if (!positive) eat();
+  const bool positive = *p != '-';
+  if (positive && !is_digit(*p)) return fail(peek_invalid_type(p, expected));
   Number n;
-  if (!parse_number(positive, n)) return fail(failure());
+  p = parse_number(positive ? p : p + 1, positive, n);
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return n;
 }
 
 // Containers
 
 Result<Deserializer::Form, JsonError> TextDeserializer::open_record(Expected expected) {
-  const int c = skip_whitespace();
-  if (c != '[' && c != '{') {
-    if (c >= 0) return fail(peek_invalid_type(expected));
-    fail_ahead(Kind::EofWhileParsingValue);
+  const char* p = skip_whitespace(cursor(), end());
+  if (p == end()) {
+    fail_ahead(Kind::EofWhileParsingValue, p);
     return fail(failure());
   }
-  if (!enter_container()) return fail(failure());
-  return c == '[' ? Form::Array : Form::Object;
+  const char bracket = *p;
+  if (bracket != '[' && bracket != '{') return fail(peek_invalid_type(p, expected));
+  p = enter_container(p);
+  if (p == nullptr) return fail(failure());
+  move_to(p);
+  return bracket == '[' ? Form::Array : Form::Object;
 }
 
 Result<void, JsonError> TextDeserializer::open_seq(Expected expected) {
-  const int c = skip_whitespace();
-  if (c != '[') {
-    if (c >= 0) return fail(peek_invalid_type(expected));
-    fail_ahead(Kind::EofWhileParsingValue);
+  const char* p = skip_whitespace(cursor(), end());
+  if (p == end()) {
+    fail_ahead(Kind::EofWhileParsingValue, p);
     return fail(failure());
   }
-  if (!enter_container()) return fail(failure());
+  if (*p != '[') return fail(peek_invalid_type(p, expected));
+  p = enter_container(p);
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return {};
 }
 
-bool TextDeserializer::element_ahead(bool& first, bool& more) {
-  const int c = skip_whitespace();
+// Stops at the next element, or at the closing bracket.
+const char* TextDeserializer::element_ahead(const char* p, bool& first, bool& more) {
+  const char* const e = end();
+  p = skip_whitespace(p, e);
   more = false;
-  if (c == ']') return true;
-  if (c < 0) return fail_ahead(Kind::EofWhileParsingList);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingList, p);
+  if (*p == ']') return p;
   more = true;
   if (first) {
     first = false;
-    return true;
+    return p;
   }
-  if (c != ',') return fail_ahead(Kind::ExpectedListCommaOrEnd);
-  eat();
-  const int after = skip_whitespace();
-  if (after == ']') return fail_ahead(Kind::TrailingComma);
-  if (after < 0) return fail_ahead(Kind::EofWhileParsingValue);
-  return true;
+  if (*p != ',') return fail_ahead(Kind::ExpectedListCommaOrEnd, p);
+  p = skip_whitespace(p + 1, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
+  if (*p == ']') return fail_ahead(Kind::TrailingComma, p);
+  return p;
 }
 
 Result<bool, JsonError> TextDeserializer::next_element(bool& first) {
   bool more = false;
-  if (!element_ahead(first, more)) return fail(failure());
+  const char* p = element_ahead(cursor(), first, more);
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return more;
 }
 
-bool TextDeserializer::key_ahead(bool& first, bool& more) {
-  const int c = skip_whitespace();
+// Stops at the next key's opening quote, or at the closing brace.
+const char* TextDeserializer::key_ahead(const char* p, bool& first, bool& more) {
+  const char* const e = end();
+  p = skip_whitespace(p, e);
   more = false;
-  if (c == '}') return true;
-  if (c < 0) return fail_ahead(Kind::EofWhileParsingObject);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
+  if (*p == '}') return p;
   more = true;
   if (first) {
     first = false;
-    if (c != '"') return fail_ahead(Kind::KeyMustBeAString);
-    return true;
+    if (*p != '"') return fail_ahead(Kind::KeyMustBeAString, p);
+    return p;
   }
-  if (c != ',') return fail_ahead(Kind::ExpectedObjectCommaOrEnd);
-  eat();
-  const int after = skip_whitespace();
-  if (after == '"') return true;
-  if (after == '}') return fail_ahead(Kind::TrailingComma);
-  if (after < 0) return fail_ahead(Kind::EofWhileParsingValue);
-  return fail_ahead(Kind::KeyMustBeAString);
+  if (*p != ',') return fail_ahead(Kind::ExpectedObjectCommaOrEnd, p);
+  p = skip_whitespace(p + 1, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
+  if (*p == '"') return p;
+  if (*p == '}') return fail_ahead(Kind::TrailingComma, p);
+  return fail_ahead(Kind::KeyMustBeAString, p);
 }
 
 Result<std::optional<std::string_view>, JsonError> TextDeserializer::next_key(bool& first) {
   bool more = false;
-  if (!key_ahead(first, more)) return fail(failure());
-  if (!more) return std::optional<std::string_view>();
-  eat();
+  const char* p = key_ahead(cursor(), first, more);
+  if (p == nullptr) return fail(failure());
+  if (!more) {
+    move_to(p);
+    return std::optional<std::string_view>();
+  }
   Str key{};
-  if (!parse_str(key)) return fail(failure());
+  p = parse_str(p + 1, key);
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return std::optional<std::string_view>(key.text);
 }
 
-bool TextDeserializer::parse_colon() {
-  const int c = skip_whitespace();
-  if (c == ':') {
-    eat();
-    return true;
-  }
-  if (c < 0) return fail_ahead(Kind::EofWhileParsingObject);
-  return fail_ahead(Kind::ExpectedColon);
+const char* TextDeserializer::parse_colon(const char* p) {
+  p = skip_whitespace(p, end());
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingObject, p);
+  if (*p != ':') return fail_ahead(Kind::ExpectedColon, p);
+  return p + 1;
 }
 
 Result<void, JsonError> TextDeserializer::begin_value() {
-  if (!parse_colon()) return fail(failure());
+  const char* p = parse_colon(cursor());
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return {};
 }
 
-bool TextDeserializer::close_seq_step() {
+const char* TextDeserializer::close_seq_step(const char* p) {
+  const char* const e = end();
   ++remaining_depth_;
-  const int c = skip_whitespace();
-  if (c == ']') {
-    eat();
-    return true;
+  p = skip_whitespace(p, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingList, p);
+  if (*p == ']') return p + 1;
+  if (*p == ',') {
+    p = skip_whitespace(p + 1, e);
+    return fail_ahead(p != e && *p == ']' ? Kind::TrailingComma : Kind::TrailingCharacters, p);
   }
-  if (c == ',') {
-    eat();
-    return fail_ahead(skip_whitespace() == ']' ? Kind::TrailingComma : Kind::TrailingCharacters);
-  }
-  if (c < 0) return fail_ahead(Kind::EofWhileParsingList);
-  return fail_ahead(Kind::TrailingCharacters);
+  return fail_ahead(Kind::TrailingCharacters, p);
 }
 
-bool TextDeserializer::close_map_step() {
+const char* TextDeserializer::close_map_step(const char* p) {
+  const char* const e = end();
   ++remaining_depth_;
-  const int c = skip_whitespace();
-  if (c == '}') {
-    eat();
-    return true;
-  }
-  if (c == ',') return fail_ahead(Kind::TrailingComma);
-  if (c < 0) return fail_ahead(Kind::EofWhileParsingObject);
-  return fail_ahead(Kind::TrailingCharacters);
+  p = skip_whitespace(p, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
+  if (*p == '}') return p + 1;
+  if (*p == ',') return fail_ahead(Kind::TrailingComma, p);
+  return fail_ahead(Kind::TrailingCharacters, p);
 }
 
 Result<void, JsonError> TextDeserializer::close_seq() {
-  if (!close_seq_step()) return fail(failure());
+  const char* p = close_seq_step(cursor());
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return {};
 }
 
 Result<void, JsonError> TextDeserializer::close_map() {
-  if (!close_map_step()) return fail(failure());
+  const char* p = close_map_step(cursor());
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return {};
 }
 
 // Whole values. Recursion is bounded by the depth limit of enter_container.
 
-bool TextDeserializer::parse_scalar(int c, Value& out) {
-  switch (c) {
-    case -1: return fail_ahead(Kind::EofWhileParsingValue);
+// Called at the first byte of the value, or at the end of the text.
+const char* TextDeserializer::parse_scalar(const char* p, Value& out) {
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
+  switch (*p) {
     case 'n':
-      eat();
-      if (!parse_ident("ull")) return false;
-      out = Value();
-      return true;
+      p = parse_ident(p + 1, "ull");
+      if (p != nullptr) out = Value();
+      return p;
     case 't':
-      eat();
-      if (!parse_ident("rue")) return false;
-      out = Value(true);
-      return true;
+      p = parse_ident(p + 1, "rue");
+      if (p != nullptr) out = Value(true);
+      return p;
     case 'f':
-      eat();
-      if (!parse_ident("alse")) return false;
-      out = Value(false);
-      return true;
+      p = parse_ident(p + 1, "alse");
+      if (p != nullptr) out = Value(false);
+      return p;
     case '-':
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
-      if (c == '-') eat();
+      const bool positive = *p != '-';
       Number n;
-      if (!parse_number(c != '-', n)) return false;
-      out = Value(n);
-      return true;
+      p = parse_number(positive ? p : p + 1, positive, n);
+      if (p != nullptr) out = Value(n);
+      return p;
     }
     case '"': {
-      eat();
       Str s{};
-      if (!parse_str(s)) return false;
-      out = Value(std::string(s.text));
-      return true;
+      p = parse_str(p + 1, s);
+      if (p != nullptr) out = Value(std::string(s.text));
+      return p;
     }
-    default: return fail_ahead(Kind::ExpectedSomeValue);
+    default: return fail_ahead(Kind::ExpectedSomeValue, p);
   }
 }
 
@@ -615,67 +617,76 @@ bool TextDeserializer::parse_scalar(int c, Value& out) {
 // element stacks, which reading a container grows, so a container is built
 // aside and the slot looked up again once it is done.
 template <class Slot>
-bool TextDeserializer::parse_into(Slot slot) {
-  const int c = skip_whitespace();
-  if (c == '[') {
+const char* TextDeserializer::parse_into(const char* p, Slot slot) {
+  p = skip_whitespace(p, end());
+  if (p != end() && *p == '[') {
     Array items;
-    if (!parse_array(items)) return false;
-    slot() = Value(std::move(items));
-    return true;
+    p = parse_array(p, items);
+    if (p != nullptr) slot() = Value(std::move(items));
+    return p;
   }
-  if (c == '{') {
+  if (p != end() && *p == '{') {
     Object members;
-    if (!parse_object(members)) return false;
-    slot() = Value(std::move(members));
-    return true;
+    p = parse_object(p, members);
+    if (p != nullptr) slot() = Value(std::move(members));
+    return p;
   }
-  return parse_scalar(c, slot());
+  return parse_scalar(p, slot());
 }
 
 Result<void, JsonError> TextDeserializer::read_value(Value& out) {
-  if (!parse_into([&out]() -> Value& { return out; })) {
+  const char* p = parse_into(cursor(), [&out]() -> Value& { return out; });
+  if (p == nullptr) {
     value_stack_.clear();
     member_stack_.clear();
     return fail(failure());
   }
+  move_to(p);
   return {};
 }
 
-bool TextDeserializer::parse_array(Array& out) {
-  if (!enter_container()) return false;
+// Called at the opening bracket.
+const char* TextDeserializer::parse_array(const char* p, Array& out) {
+  p = enter_container(p);
+  if (p == nullptr) return nullptr;
   const std::size_t base = value_stack_.size();
   bool first = true;
   while (true) {
     bool more = false;
-    if (!element_ahead(first, more)) return false;
+    p = element_ahead(p, first, more);
+    if (p == nullptr) return nullptr;
     if (!more) break;
     const std::size_t at = value_stack_.size();
     value_stack_.emplace_back();
-    if (!parse_into([this, at]() -> Value& { return value_stack_[at]; })) return false;
+    p = parse_into(p, [this, at]() -> Value& { return value_stack_[at]; });
+    if (p == nullptr) return nullptr;
   }
-  if (!close_seq_step()) return false;
+  p = close_seq_step(p);
+  if (p == nullptr) return nullptr;
   const auto items = value_stack_.begin() + static_cast<std::ptrdiff_t>(base);
   out.assign(std::make_move_iterator(items), std::make_move_iterator(value_stack_.end()));
   value_stack_.erase(items, value_stack_.end());
-  return true;
+  return p;
 }
 
-// A repeated key keeps its first place and takes the last value.
-bool TextDeserializer::parse_object(Object& out) {
-  if (!enter_container()) return false;
+// Called at the opening brace. A repeated key keeps its first place and
+// takes the last value.
+const char* TextDeserializer::parse_object(const char* p, Object& out) {
+  p = enter_container(p);
+  if (p == nullptr) return nullptr;
   const std::size_t base = member_stack_.size();
   std::unordered_map<std::string, std::size_t> index;  // key to member, once the object is large
   bool first = true;
   while (true) {
     bool more = false;
-    if (!key_ahead(first, more)) return false;
+    p = key_ahead(p, first, more);
+    if (p == nullptr) return nullptr;
     if (!more) break;
-    eat();
     Str key{};
-    if (!parse_str(key)) return false;
-    const std::size_t count = member_stack_.size() - base;
+    p = parse_str(p + 1, key);
+    if (p == nullptr) return nullptr;
     std::size_t at = member_stack_.size();
-    if (count < kScanLimit) {
+    if (at - base < kScanLimit) {
       for (std::size_t k = base; k < member_stack_.size(); ++k) {
         if (member_stack_[k].key == key.text) {
           at = k;
@@ -686,150 +697,157 @@ bool TextDeserializer::parse_object(Object& out) {
       if (index.empty()) {
         for (std::size_t k = base; k < member_stack_.size(); ++k) index.emplace(member_stack_[k].key, k);
       }
-      const auto [it, inserted] = index.try_emplace(std::string(key.text), at);
-      at = it->second;
+      at = index.try_emplace(std::string(key.text), at).first->second;
     }
     if (at == member_stack_.size()) member_stack_.push_back(Member{std::string(key.text), Value()});
-    if (!parse_colon()) return false;
-    if (!parse_into([this, at]() -> Value& { return member_stack_[at].value; })) return false;
+    p = parse_colon(p);
+    if (p == nullptr) return nullptr;
+    p = parse_into(p, [this, at]() -> Value& { return member_stack_[at].value; });
+    if (p == nullptr) return nullptr;
   }
-  if (!close_map_step()) return false;
+  p = close_map_step(p);
+  if (p == nullptr) return nullptr;
   const auto members = member_stack_.begin() + static_cast<std::ptrdiff_t>(base);
   out.reserve(member_stack_.size() - base);
   for (auto it = members; it != member_stack_.end(); ++it) out.push_back(std::move(it->key), std::move(it->value));
   member_stack_.erase(members, member_stack_.end());
-  return true;
+  return p;
 }
 
 // Skipping. Iterative, with the open containers on an explicit stack, so
 // that no depth of nesting can exhaust the call stack.
 
-bool TextDeserializer::ignore_number() {
-  const std::size_t size = text_.size();
-  const auto digit_ahead = [this, size] { return index_ < size && is_digit(text_[index_]); };
-  const char first = index_ < size ? text_[index_++] : 0;
+// Called at the first digit, after the minus sign of a negative number.
+const char* TextDeserializer::ignore_number(const char* p) {
+  const char* const e = end();
+  const auto digit_at = [e](const char* at) { return at < e && is_digit(*at); };
+  const char first = p < e ? *p++ : 0;
   if (first == '0') {
-    if (digit_ahead()) return fail_ahead(Kind::InvalidNumber);
+    if (digit_at(p)) return fail_ahead(Kind::InvalidNumber, p);
   } else if (first >= '1' && first <= '9') {
-    while (digit_ahead()) eat();
+    while (digit_at(p)) ++p;
   } else {
-    return fail_here(Kind::InvalidNumber);
+    return fail_here(Kind::InvalidNumber, p);
   }
-  if (index_ < size && text_[index_] == '.') {
-    eat();
-    if (!digit_ahead()) return fail_ahead(Kind::InvalidNumber);
-    while (digit_ahead()) eat();
+  if (p < e && *p == '.') {
+    ++p;
+    if (!digit_at(p)) return fail_ahead(Kind::InvalidNumber, p);
+    while (digit_at(p)) ++p;
   }
-  if (index_ < size && (text_[index_] == 'e' || text_[index_] == 'E')) {
-    eat();
-    if (index_ < size && (text_[index_] == '+' || text_[index_] == '-')) eat();
-    const char d = index_ < size ? text_[index_++] : 0;
-    if (!is_digit(d)) return fail_here(Kind::InvalidNumber);
-    while (digit_ahead()) eat();
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < e && (*p == '+' || *p == '-')) ++p;
+    const char d = p < e ? *p++ : 0;
+    if (!is_digit(d)) return fail_here(Kind::InvalidNumber, p);
+    while (digit_at(p)) ++p;
   }
-  return true;
+  return p;
 }
 
-bool TextDeserializer::ignore_escape() {
-  if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
-  switch (text_[index_++]) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return true;
+// Called after the backslash.
+const char* TextDeserializer::ignore_escape(const char* p) {
+  if (p == end()) return fail_here(Kind::EofWhileParsingString, p);
+  switch (*p++) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return p;
     // Any four hex digits do here: whether they form a character depends on
     // a read that is not made.
     case 'u': {
       std::uint16_t unit = 0;
-      return decode_hex_escape(unit);
+      return decode_hex_escape(p, unit);
     }
-    default: return fail_here(Kind::InvalidEscape);
+    default: return fail_here(Kind::InvalidEscape, p);
   }
 }
 
-bool TextDeserializer::ignore_str() {
+// Called after the opening quote.
+const char* TextDeserializer::ignore_str(const char* p) {
+  const char* const e = end();
   bool non_ascii = false;
   while (true) {
-    skip_to_escape(non_ascii);
-    if (index_ == text_.size()) return fail_here(Kind::EofWhileParsingString);
-    const char c = text_[index_];
-    eat();
-    if (c == '"') return true;
-    if (c == '\\') {
-      if (!ignore_escape()) return false;
-      continue;
-    }
-    return fail_here(Kind::ControlCharacterWhileParsingString);
+    p = skip_to_escape(p, e, non_ascii);
+    if (p == e) return fail_here(Kind::EofWhileParsingString, p);
+    const char c = *p++;
+    if (c == '"') return p;
+    if (c != '\\') return fail_here(Kind::ControlCharacterWhileParsingString, p);
+    p = ignore_escape(p);
+    if (p == nullptr) return nullptr;
   }
 }
 
-bool TextDeserializer::ignore_scalar(int c) {
-  switch (c) {
-    case -1: return fail_ahead(Kind::EofWhileParsingValue);
-    case 'n': eat(); return parse_ident("ull");
-    case 't': eat(); return parse_ident("rue");
-    case 'f': eat(); return parse_ident("alse");
-    case '-': eat(); return ignore_number();
+// Called at the first byte of the value, or at the end of the text.
+const char* TextDeserializer::ignore_scalar(const char* p) {
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
+  switch (*p) {
+    case 'n': return parse_ident(p + 1, "ull");
+    case 't': return parse_ident(p + 1, "rue");
+    case 'f': return parse_ident(p + 1, "alse");
+    case '-': return ignore_number(p + 1);
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      return ignore_number();
-    case '"': eat(); return ignore_str();
-    default: return fail_ahead(Kind::ExpectedSomeValue);
+      return ignore_number(p);
+    case '"': return ignore_str(p + 1);
+    default: return fail_ahead(Kind::ExpectedSomeValue, p);
   }
 }
 
-bool TextDeserializer::skip_any() {
+const char* TextDeserializer::skip_any(const char* p) {
+  const char* const e = end();
   skip_stack_.clear();
   bool in_container = false;
   char current = 0;  // '[' or '{' of the innermost open container
   while (true) {
-    const int c = skip_whitespace();
+    p = skip_whitespace(p, e);
     bool opened = false;
-    if (c == '[' || c == '{') {
+    if (p != e && (*p == '[' || *p == '{')) {
       if (in_container) skip_stack_.push_back(current);
-      current = static_cast<char>(c);
+      current = *p++;
       in_container = true;
       opened = true;
-      eat();
-    } else if (!ignore_scalar(c)) {
-      return false;
+    } else {
+      p = ignore_scalar(p);
+      if (p == nullptr) return nullptr;
     }
-    if (!in_container) return true;
+    if (!in_container) return p;
     // After a value a comma or the closing bracket follows; a container
     // just opened may close at once or hold its first item.
     bool accept_comma = !opened;
     while (true) {
-      const int next_c = skip_whitespace();
-      if (next_c == ',' && accept_comma) {
-        eat();
+      p = skip_whitespace(p, e);
+      if (p == e) return fail_ahead(current == '[' ? Kind::EofWhileParsingList : Kind::EofWhileParsingObject, p);
+      if (*p == ',' && accept_comma) {
+        ++p;
         break;
       }
-      const bool closes = (next_c == ']' && current == '[') || (next_c == '}' && current == '{');
+      const bool closes = (*p == ']' && current == '[') || (*p == '}' && current == '{');
       if (!closes) {
-        if (next_c < 0) return fail_ahead(current == '[' ? Kind::EofWhileParsingList : Kind::EofWhileParsingObject);
         if (accept_comma) {
-          return fail_ahead(current == '[' ? Kind::ExpectedListCommaOrEnd : Kind::ExpectedObjectCommaOrEnd);
+          return fail_ahead(current == '[' ? Kind::ExpectedListCommaOrEnd : Kind::ExpectedObjectCommaOrEnd, p);
         }
         break;
       }
-      eat();
-      if (skip_stack_.empty()) return true;
+      ++p;
+      if (skip_stack_.empty()) return p;
       current = skip_stack_.back();
       skip_stack_.pop_back();
       accept_comma = true;
     }
     if (current == '{') {
-      const int quote = skip_whitespace();
-      if (quote < 0) return fail_ahead(Kind::EofWhileParsingValue);
-      if (quote != '"') return fail_ahead(Kind::KeyMustBeAString);
-      eat();
-      if (!ignore_str()) return false;
-      const int colon = skip_whitespace();
-      if (colon < 0) return fail_ahead(Kind::EofWhileParsingObject);
-      if (colon != ':') return fail_ahead(Kind::ExpectedColon);
-      eat();
+      p = skip_whitespace(p, e);
+      if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
+      if (*p != '"') return fail_ahead(Kind::KeyMustBeAString, p);
+      p = ignore_str(p + 1);
+      if (p == nullptr) return nullptr;
+      p = skip_whitespace(p, e);
+      if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
+      if (*p != ':') return fail_ahead(Kind::ExpectedColon, p);
+      ++p;
     }
   }
 }
 
 Result<void, JsonError> TextDeserializer::skip_value() {
-  if (!skip_any()) return fail(failure());
+  const char* p = skip_any(cursor());
+  if (p == nullptr) return fail(failure());
+  move_to(p);
   return {};
 }
 

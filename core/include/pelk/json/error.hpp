@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,22 +65,32 @@ class JsonError final : public Error {
   // A check's own failure, such as a bad name: the text is the message.
   static JsonError custom(std::string text) { return {Kind::Custom, std::move(text), {}, 0}; }
 
+  JsonError(const JsonError& other)
+      : Error(other), kind_(other.kind_), parts_(other.parts_ ? std::make_unique<Parts>(*other.parts_) : nullptr) {}
+  JsonError(JsonError&&) noexcept = default;
+  JsonError& operator=(const JsonError& other) {
+    if (this != &other) *this = JsonError(other);
+    return *this;
+  }
+  JsonError& operator=(JsonError&&) noexcept = default;
+  ~JsonError() override = default;
+
   Kind kind() const { return kind_; }
   bool is_syntax() const { return kind_ < Kind::InvalidType; }
   // The description of the value met (InvalidType, InvalidValue), the key
   // (MissingField, DuplicateField) or the text (Custom).
-  const std::string& detail() const { return detail_; }
-  const std::string& expected() const { return expected_; }
-  std::size_t length() const { return length_; }
+  const std::string& detail() const { return parts_->detail; }
+  const std::string& expected() const { return parts_->expected; }
+  std::size_t length() const { return parts_->length; }
 
   // Line and column of the point where reading stopped; both 0 when the
   // error came from reading an already parsed value, or has no position yet.
-  bool has_position() const { return line_ != 0; }
-  std::size_t line() const { return line_; }
-  std::size_t column() const { return column_; }
+  bool has_position() const { return parts_->line != 0; }
+  std::size_t line() const { return parts_->line; }
+  std::size_t column() const { return parts_->column; }
   void set_position(std::size_t line, std::size_t column) {
-    line_ = line;
-    column_ = column;
+    parts_->line = line;
+    parts_->column = column;
   }
 
   // The message without the position.
@@ -88,15 +99,21 @@ class JsonError final : public Error {
   std::string message() const override;
 
  private:
+  // Kept out of line so that a Result holding a JsonError stays small: the
+  // readers return one from every step, and nearly always without an error.
+  struct Parts {
+    std::string detail;
+    std::string expected;
+    std::size_t length = 0;
+    std::size_t line = 0;
+    std::size_t column = 0;
+  };
+
   JsonError(Kind kind, std::string detail, std::string expected, std::size_t length)
-      : kind_(kind), detail_(std::move(detail)), expected_(std::move(expected)), length_(length) {}
+      : kind_(kind), parts_(std::make_unique<Parts>(Parts{std::move(detail), std::move(expected), length})) {}
 
   Kind kind_;
-  std::string detail_;
-  std::string expected_;
-  std::size_t length_ = 0;
-  std::size_t line_ = 0;
-  std::size_t column_ = 0;
+  std::unique_ptr<Parts> parts_;
 };
 
 // Descriptions of a value met, as the invalid-type and invalid-value

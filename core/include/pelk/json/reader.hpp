@@ -110,51 +110,50 @@ class TextDeserializer final : public Deserializer {
  private:
   using Kind = JsonError::Kind;
 
-  // The scanning steps below return false on a syntax error, having noted
-  // its kind and byte; the JsonError itself is built only when a public
-  // call hands the failure out, so reading well-formed text never makes one.
-  bool fail_at(Kind kind, std::size_t index);
-  bool fail_here(Kind kind) { return fail_at(kind, index_); }
-  bool fail_ahead(Kind kind);
+  // The scanning steps take the position as a pointer into the text and
+  // return the position after what they read, or null after noting the
+  // failure's kind and byte. The JsonError itself is built only when a public
+  // call hands the failure out, so reading well-formed text never makes one;
+  // public calls keep the position in index_ between them.
+  const char* cursor() const { return text_.data() + index_; }
+  const char* end() const { return text_.data() + text_.size(); }
+  void move_to(const char* p) { index_ = static_cast<std::size_t>(p - text_.data()); }
+  std::nullptr_t fail_here(Kind kind, const char* at);
+  std::nullptr_t fail_ahead(Kind kind, const char* at);
   JsonError failure() const;
   void locate_at(JsonError& error, std::size_t index) const;
 
-  void eat() { ++index_; }
-  // The next byte that is not whitespace, left unread, or -1 at the end.
-  int skip_whitespace();
-
-  bool enter_container();
-  bool parse_ident(std::string_view rest);
-  bool parse_number(bool positive, Number& out);
-  bool parse_str(Str& out);
-  bool parse_escape();
-  bool parse_unicode_escape();
-  bool decode_hex_escape(std::uint16_t& out);
-  void skip_to_escape(bool& non_ascii);
-  bool parse_colon();
-  bool element_ahead(bool& first, bool& more);
-  bool key_ahead(bool& first, bool& more);
-  bool close_seq_step();
-  bool close_map_step();
-  bool parse_scalar(int c, Value& out);
+  const char* enter_container(const char* p);
+  const char* parse_ident(const char* p, std::string_view rest);
+  const char* parse_number(const char* p, bool positive, Number& out);
+  const char* parse_str(const char* p, Str& out);
+  const char* parse_escape(const char* p);
+  const char* parse_unicode_escape(const char* p);
+  const char* decode_hex_escape(const char* p, std::uint16_t& out);
+  const char* parse_colon(const char* p);
+  const char* element_ahead(const char* p, bool& first, bool& more);
+  const char* key_ahead(const char* p, bool& first, bool& more);
+  const char* close_seq_step(const char* p);
+  const char* close_map_step(const char* p);
+  const char* parse_scalar(const char* p, Value& out);
   template <class Slot>
-  bool parse_into(Slot slot);
-  bool parse_array(Array& out);
-  bool parse_object(Object& out);
+  const char* parse_into(const char* p, Slot slot);
+  const char* parse_array(const char* p, Array& out);
+  const char* parse_object(const char* p, Object& out);
   // The description of the value ahead for an invalid-type error, or the
   // syntax error met while reading it.
-  JsonError peek_invalid_type(Expected expected);
-  bool ignore_scalar(int c);
-  bool ignore_number();
-  bool ignore_str();
-  bool ignore_escape();
-  bool skip_any();
+  JsonError peek_invalid_type(const char* p, Expected expected);
+  const char* ignore_scalar(const char* p);
+  const char* ignore_number(const char* p);
+  const char* ignore_str(const char* p);
+  const char* ignore_escape(const char* p);
+  const char* skip_any(const char* p);
 
   std::string_view text_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
   Kind failed_kind_ = Kind::EofWhileParsingValue;
-  std::size_t failed_at_ = 0;
+  std::size_t failed_at_ = 0;  // index of the failure's byte
   std::string scratch_;
   std::vector<char> skip_stack_;
   // Elements and members of the containers being parsed, innermost last:
