@@ -363,7 +363,7 @@ const char* TextDeserializer::parse_unicode_escape(const char* p) {
 }
 
 // Called at the first byte of the value, before the end of the text.
-JsonError TextDeserializer::peek_invalid_type(const char* p, Expected expected) {
+JsonError TextDeserializer::peek_invalid_type(const char* p, const Expected& expected) {
   std::string unexpected;
   switch (*p) {
     case 'n':
@@ -405,7 +405,7 @@ JsonError TextDeserializer::peek_invalid_type(const char* p, Expected expected) 
   return locate(JsonError::invalid_type(std::move(unexpected), expected.str()));
 }
 
-Result<Deserializer::Str, JsonError> TextDeserializer::read_str(Expected expected) {
+Result<Deserializer::Str, JsonError> TextDeserializer::read_str(const Expected& expected) {
   const char* p = skip_whitespace(cursor(), end());
   if (p == end()) {
     fail_ahead(Kind::EofWhileParsingValue, p);
@@ -419,7 +419,7 @@ Result<Deserializer::Str, JsonError> TextDeserializer::read_str(Expected expecte
   return s;
 }
 
-Result<Number, JsonError> TextDeserializer::read_number(Expected expected) {
+Result<Number, JsonError> TextDeserializer::read_number(const Expected& expected) {
   const char* p = skip_whitespace(cursor(), end());
   if (p == end()) {
     fail_ahead(Kind::EofWhileParsingValue, p);
@@ -436,7 +436,7 @@ Result<Number, JsonError> TextDeserializer::read_number(Expected expected) {
 
 // Containers
 
-Result<Deserializer::Form, JsonError> TextDeserializer::open_record(Expected expected) {
+Result<Deserializer::Form, JsonError> TextDeserializer::open_record(const Expected& expected) {
   const char* p = skip_whitespace(cursor(), end());
   if (p == end()) {
     fail_ahead(Kind::EofWhileParsingValue, p);
@@ -450,7 +450,7 @@ Result<Deserializer::Form, JsonError> TextDeserializer::open_record(Expected exp
   return bracket == '[' ? Form::Array : Form::Object;
 }
 
-Result<void, JsonError> TextDeserializer::open_seq(Expected expected) {
+Result<void, JsonError> TextDeserializer::open_seq(const Expected& expected) {
   const char* p = skip_whitespace(cursor(), end());
   if (p == end()) {
     fail_ahead(Kind::EofWhileParsingValue, p);

@@ -4,7 +4,13 @@ namespace pelk::json {
 
 Result<std::string, JsonError> Deserialize<std::string>::read(Deserializer& de) {
   PELK_TRY(const Deserializer::Str s, de.read_str(Expected("a string")));
-  return std::string(s.text);
+  return Result<std::string, JsonError>(s.text);
+}
+
+Result<void, JsonError> Deserialize<std::string>::read_into(Deserializer& de, std::string& out) {
+  PELK_TRY(const Deserializer::Str s, de.read_str(Expected("a string")));
+  out.assign(s.text);
+  return {};
 }
 
 Result<std::string_view, JsonError> BorrowedStr::read(Deserializer& de) {

@@ -4,29 +4,29 @@
 
 namespace pelk::json {
 
-JsonError ValueDeserializer::invalid_type(Expected expected) const {
+JsonError ValueDeserializer::invalid_type(const Expected& expected) const {
   return JsonError::invalid_type(unexpected_value(*current_), expected.str());
 }
 
 // A string of a parsed value is always the value's own text, so it counts
 // as borrowed.
-Result<Deserializer::Str, JsonError> ValueDeserializer::read_str(Expected expected) {
+Result<Deserializer::Str, JsonError> ValueDeserializer::read_str(const Expected& expected) {
   if (const std::string* text = current_->as_string()) return Str{*text, true};
   return fail(invalid_type(expected));
 }
 
-Result<Number, JsonError> ValueDeserializer::read_number(Expected expected) {
+Result<Number, JsonError> ValueDeserializer::read_number(const Expected& expected) {
   if (const Number* number = current_->as_number()) return *number;
   return fail(invalid_type(expected));
 }
 
-Result<Deserializer::Form, JsonError> ValueDeserializer::open_record(Expected expected) {
+Result<Deserializer::Form, JsonError> ValueDeserializer::open_record(const Expected& expected) {
   if (!current_->is_array() && !current_->is_object()) return fail(invalid_type(expected));
   frames_.push_back(Frame{current_});
   return current_->is_array() ? Form::Array : Form::Object;
 }
 
-Result<void, JsonError> ValueDeserializer::open_seq(Expected expected) {
+Result<void, JsonError> ValueDeserializer::open_seq(const Expected& expected) {
   if (!current_->is_array()) return fail(invalid_type(expected));
   frames_.push_back(Frame{current_});
   return {};

@@ -59,16 +59,16 @@ class Deserializer {
   virtual ~Deserializer() = default;
 
   // A string, or the invalid-type error naming `expected`.
-  virtual Result<Str, JsonError> read_str(Expected expected) = 0;
+  virtual Result<Str, JsonError> read_str(const Expected& expected) = 0;
   // A number, or the invalid-type error naming `expected`.
-  virtual Result<Number, JsonError> read_number(Expected expected) = 0;
+  virtual Result<Number, JsonError> read_number(const Expected& expected) = 0;
   // Reads one value of any kind and depth and throws it away; never recursive.
   virtual Result<void, JsonError> skip_value() = 0;
 
   // Opens an object or an array holding a record.
-  virtual Result<Form, JsonError> open_record(Expected expected) = 0;
+  virtual Result<Form, JsonError> open_record(const Expected& expected) = 0;
   // Opens an array.
-  virtual Result<void, JsonError> open_seq(Expected expected) = 0;
+  virtual Result<void, JsonError> open_seq(const Expected& expected) = 0;
   // In an open array: whether another element follows. `first` starts true
   // for each array and is kept by the caller.
   virtual Result<bool, JsonError> next_element(bool& first) = 0;
@@ -90,11 +90,11 @@ class TextDeserializer final : public Deserializer {
  public:
   explicit TextDeserializer(std::string_view text) : text_(text) {}
 
-  Result<Str, JsonError> read_str(Expected expected) override;
-  Result<Number, JsonError> read_number(Expected expected) override;
+  Result<Str, JsonError> read_str(const Expected& expected) override;
+  Result<Number, JsonError> read_number(const Expected& expected) override;
   Result<void, JsonError> skip_value() override;
-  Result<Form, JsonError> open_record(Expected expected) override;
-  Result<void, JsonError> open_seq(Expected expected) override;
+  Result<Form, JsonError> open_record(const Expected& expected) override;
+  Result<void, JsonError> open_seq(const Expected& expected) override;
   Result<bool, JsonError> next_element(bool& first) override;
   Result<std::optional<std::string_view>, JsonError> next_key(bool& first) override;
   Result<void, JsonError> begin_value() override;
@@ -142,7 +142,7 @@ class TextDeserializer final : public Deserializer {
   const char* parse_object(const char* p, Object& out);
   // The description of the value ahead for an invalid-type error, or the
   // syntax error met while reading it.
-  JsonError peek_invalid_type(const char* p, Expected expected);
+  JsonError peek_invalid_type(const char* p, const Expected& expected);
   const char* ignore_scalar(const char* p);
   const char* ignore_number(const char* p);
   const char* ignore_str(const char* p);

@@ -37,6 +37,10 @@
 //   json::from_value<Struct>(value) reads a parsed value; errors carry no position
 //
 // A member may name its own rule: required<MyRule>("key", &S::member).
+// A rule may also have
+//   static Result<void, JsonError> read_into(Deserializer& de, T& out);
+// which reads into a value already in place (a record's member, a list's
+// new element) and so spares moving what it read; strings and lists do.
 // A rule's own check (a bad name, bad hex) fails with JsonError::custom(text)
 // and no position: the record around it supplies one. An error about the
 // value just read (wrong kind, out of range) goes through de.locate().
@@ -78,15 +82,47 @@ template <class Body>
 auto read_and_close(Deserializer& de, Deserializer::Form form, Body&& body) -> decltype(body()) {
   auto result = body();
   auto closed = form == Deserializer::Form::Object ? de.close_map() : de.close_seq();
-  if (!result.ok()) return fail(de.locate(std::move(result).error()));
-  if (!closed.ok()) return fail(std::move(closed).error());
+  // One return of one object, so that what was read is not moved again.
+  if (!result.ok()) {
+    result = fail(de.locate(std::move(result).error()));
+  } else if (!closed.ok()) {
+    result = fail(std::move(closed).error());
+  }
   return result;
 }
+
+namespace detail {
+
+// Reads with Rule into out: through Rule::read_into when it has one, else
+// through Rule::read and a move.
+template <class Rule, class T>
+Result<void, JsonError> read_into(Deserializer& de, T& out) {
+  if constexpr (requires { Rule::read_into(de, out); }) {
+    return Rule::read_into(de, out);
+  } else {
+    auto read = Rule::read(de);
+    if (!read.ok()) return fail(std::move(read).error());
+    out = std::move(read).value();
+    return {};
+  }
+}
+
+// Reads with Rule's read_into into a new value.
+template <class T, class Rule>
+Result<T, JsonError> read_by_read_into(Deserializer& de) {
+  Result<T, JsonError> result(T{});
+  auto read = Rule::read_into(de, *result);
+  if (!read.ok()) result = fail(std::move(read).error());
+  return result;
+}
+
+}  // namespace detail
 
 // A string with escapes decoded: "a string".
 template <>
 struct Deserialize<std::string> {
   static Result<std::string, JsonError> read(Deserializer& de);
+  static Result<void, JsonError> read_into(Deserializer& de, std::string& out);
 };
 
 // A string without escapes, as the input's own text: "a borrowed string".
@@ -111,15 +147,22 @@ struct Deserialize<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<
 template <class T, class Rule = Deserialize<T>>
 struct ListOf {
   static Result<std::vector<T>, JsonError> read(Deserializer& de) {
+    return detail::read_by_read_into<std::vector<T>, ListOf>(de);
+  }
+  static Result<void, JsonError> read_into(Deserializer& de, std::vector<T>& items) {
     PELK_TRY_VOID(de.open_seq(Expected("a sequence")));
-    return read_and_close(de, Deserializer::Form::Array, [&de]() -> Result<std::vector<T>, JsonError> {
-      std::vector<T> items;
+    items.clear();
+    return read_and_close(de, Deserializer::Form::Array, [&de, &items]() -> Result<void, JsonError> {
       bool first = true;
       while (true) {
         PELK_TRY(const bool more, de.next_element(first));
-        if (!more) return items;
-        PELK_TRY(T item, Rule::read(de));
-        items.push_back(std::move(item));
+        if (!more) return {};
+        if constexpr (std::is_default_constructible_v<T>) {
+          PELK_TRY_VOID(detail::read_into<Rule>(de, items.emplace_back()));
+        } else {
+          PELK_TRY(T item, Rule::read(de));
+          items.push_back(std::move(item));
+        }
       }
     });
   }
@@ -167,9 +210,7 @@ namespace detail {
 
 template <class S, class T, class Rule>
 Result<void, JsonError> read_member(Deserializer& de, S& out, const RecordMember<S, T, Rule>& member) {
-  PELK_TRY(T value, Rule::read(de));
-  out.*member.field = std::move(value);
-  return {};
+  return read_into<Rule>(de, out.*member.field);
 }
 
 template <class S, class... M>
@@ -231,16 +272,17 @@ Result<void, JsonError> read_positional_form(Deserializer& de, S& out, std::stri
 template <class S, class... M>
 Result<S, JsonError> read_record(Deserializer& de, std::string_view record, const M&... members) {
   static_assert(sizeof...(M) <= 64, "a record has at most 64 members");
-  PELK_TRY(const Deserializer::Form form, de.open_record(Expected("struct ", record)));
-  return read_and_close(de, form, [&]() -> Result<S, JsonError> {
-    S out{};
-    if (form == Deserializer::Form::Object) {
-      PELK_TRY_VOID(detail::read_object_form(de, out, members...));
-    } else {
-      PELK_TRY_VOID(detail::read_positional_form(de, out, record, members...));
-    }
-    return out;
-  });
+  // Members are read in place, into the record inside the result.
+  Result<S, JsonError> result(S{});
+  auto read = [&]() -> Result<void, JsonError> {
+    PELK_TRY(const Deserializer::Form form, de.open_record(Expected("struct ", record)));
+    return read_and_close(de, form, [&]() -> Result<void, JsonError> {
+      if (form == Deserializer::Form::Object) return detail::read_object_form(de, *result, members...);
+      return detail::read_positional_form(de, *result, record, members...);
+    });
+  }();
+  if (!read.ok()) result = fail(std::move(read).error());
+  return result;
 }
 
 // Reads a whole JSON text as T; only whitespace may follow the value.

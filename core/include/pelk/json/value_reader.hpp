@@ -12,11 +12,11 @@ class ValueDeserializer final : public Deserializer {
  public:
   explicit ValueDeserializer(const Value& value) : current_(&value) {}
 
-  Result<Str, JsonError> read_str(Expected expected) override;
-  Result<Number, JsonError> read_number(Expected expected) override;
+  Result<Str, JsonError> read_str(const Expected& expected) override;
+  Result<Number, JsonError> read_number(const Expected& expected) override;
   Result<void, JsonError> skip_value() override { return {}; }
-  Result<Form, JsonError> open_record(Expected expected) override;
-  Result<void, JsonError> open_seq(Expected expected) override;
+  Result<Form, JsonError> open_record(const Expected& expected) override;
+  Result<void, JsonError> open_seq(const Expected& expected) override;
   Result<bool, JsonError> next_element(bool& first) override;
   Result<std::optional<std::string_view>, JsonError> next_key(bool& first) override;
   Result<void, JsonError> begin_value() override;
@@ -31,7 +31,7 @@ class ValueDeserializer final : public Deserializer {
     const Value* container;
     std::size_t next = 0;
   };
-  JsonError invalid_type(Expected expected) const;
+  JsonError invalid_type(const Expected& expected) const;
 
   const Value* current_;        // the value that the next read takes
   const Value* pending_ = nullptr;  // the value of the key just read
