@@ -275,14 +275,29 @@ const char* TextDeserializer::parse_number(const char* p, bool positive, Number&
 }
 
 // Called after the opening quote. A string without escapes is a view into
-// the text; one with escapes is decoded into the scratch buffer.
-const char* TextDeserializer::parse_str(const char* p, Str& out) {
-  const char* const e = end();
-  bool copied = false;
+// the text; one with escapes is decoded into the scratch buffer. The plain
+// ASCII case is inlined into each caller, so that the view stays in
+// registers on its way into a result.
+[[gnu::always_inline]] inline const char* TextDeserializer::parse_str(const char* p, Str& out) {
+  const char* const start = p;
   bool non_ascii = false;
-  const char* start = p;
+  p = skip_to_escape(p, end(), non_ascii);
+  if (p != end() && *p == '"' && !non_ascii) [[likely]] {
+    out = Str{std::string_view(start, static_cast<std::size_t>(p - start)), true};
+    return p + 1;
+  }
+  bool copied = false;
+  p = finish_str(start, p, non_ascii, copied);
+  if (p == nullptr) return nullptr;
+  out = copied ? Str{scratch_, false} : Str{std::string_view(start, static_cast<std::size_t>(p - 1 - start)), true};
+  return p;
+}
+
+// The rest of parse_str, from the first byte that ended a plain run; the
+// text is the scratch buffer when copied is set, else the input's own.
+const char* TextDeserializer::finish_str(const char* start, const char* p, bool non_ascii, bool& copied) {
+  const char* const e = end();
   while (true) {
-    p = skip_to_escape(p, e, non_ascii);
     if (p == e) return fail_here(Kind::EofWhileParsingString, p);
     if (*p == '"') {
       std::string_view result;
@@ -294,7 +309,6 @@ const char* TextDeserializer::parse_str(const char* p, Str& out) {
       }
       ++p;
       if (non_ascii && !check_utf8(result).ok()) return fail_here(Kind::InvalidUnicodeCodePoint, p);
-      out = Str{result, !copied};
       return p;
     }
     if (*p != '\\') return fail_here(Kind::ControlCharacterWhileParsingString, p + 1);
@@ -304,6 +318,7 @@ const char* TextDeserializer::parse_str(const char* p, Str& out) {
     p = parse_escape(p + 1);
     if (p == nullptr) return nullptr;
     start = p;
+    p = skip_to_escape(p, e, non_ascii);
   }
 }
 

@@ -2,22 +2,28 @@
 
 namespace pelk::json {
 
+// Results are looked at in place rather than copied out: a copy of a value
+// just stored would wait for the store.
+
 Result<std::string, JsonError> Deserialize<std::string>::read(Deserializer& de) {
-  PELK_TRY(const Deserializer::Str s, de.read_str(Expected("a string")));
-  return Result<std::string, JsonError>(s.text);
+  auto s = de.read_str(Expected("a string"));
+  if (!s.ok()) return fail(std::move(s).error());
+  return Result<std::string, JsonError>(s->text);
 }
 
 Result<void, JsonError> Deserialize<std::string>::read_into(Deserializer& de, std::string& out) {
-  PELK_TRY(const Deserializer::Str s, de.read_str(Expected("a string")));
-  out.assign(s.text);
+  auto s = de.read_str(Expected("a string"));
+  if (!s.ok()) return fail(std::move(s).error());
+  out.assign(s->text);
   return {};
 }
 
 Result<std::string_view, JsonError> BorrowedStr::read(Deserializer& de) {
   static constexpr std::string_view kExpected = "a borrowed string";
-  PELK_TRY(const Deserializer::Str s, de.read_str(Expected(kExpected)));
-  if (!s.borrowed) return fail(de.locate(JsonError::invalid_type(unexpected_string(s.text), std::string(kExpected))));
-  return s.text;
+  auto s = de.read_str(Expected(kExpected));
+  if (!s.ok()) return fail(std::move(s).error());
+  if (!s->borrowed) return fail(de.locate(JsonError::invalid_type(unexpected_string(s->text), std::string(kExpected))));
+  return s->text;
 }
 
 Result<std::uint64_t, JsonError> read_unsigned(Deserializer& de, std::uint64_t max, std::string_view name) {

@@ -127,6 +127,7 @@ class TextDeserializer final : public Deserializer {
   const char* parse_ident(const char* p, std::string_view rest);
   const char* parse_number(const char* p, bool positive, Number& out);
   const char* parse_str(const char* p, Str& out);
+  const char* finish_str(const char* start, const char* p, bool non_ascii, bool& copied);
   const char* parse_escape(const char* p);
   const char* parse_unicode_escape(const char* p);
   const char* decode_hex_escape(const char* p, std::uint16_t& out);

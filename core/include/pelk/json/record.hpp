@@ -213,18 +213,42 @@ Result<void, JsonError> read_member(Deserializer& de, S& out, const RecordMember
   return read_into<Rule>(de, out.*member.field);
 }
 
+// Whether a key read is a member's key. Keys are short: a plain loop costs
+// less than a call to memcmp.
+inline bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Reads the member at index.
+template <class S, class First, class... Rest>
+Result<void, JsonError> read_member_at(Deserializer& de, S& out, std::size_t index, const First& first,
+                                       const Rest&... rest) {
+  if constexpr (sizeof...(Rest) > 0) {
+    if (index != 0) return read_member_at(de, out, index - 1, rest...);
+  }
+  return read_member(de, out, first);
+}
+
+// Results are looked at in place rather than copied out: a copy of a value
+// just stored would wait for the store.
 template <class S, class... M>
 Result<void, JsonError> read_object_form(Deserializer& de, S& out, const M&... members) {
   constexpr std::size_t kNone = sizeof...(M);
   std::uint64_t seen = 0;
   bool first = true;
   while (true) {
-    PELK_TRY(const std::optional<std::string_view> key, de.next_key(first));
+    auto next = de.next_key(first);
+    if (!next.ok()) return fail(std::move(next).error());
+    const std::optional<std::string_view>& key = *next;
     if (!key) break;
     std::size_t index = kNone;
     {
       std::size_t i = 0;
-      ((index == kNone && members.key == *key ? index = i : 0, ++i), ...);
+      ((index == kNone && same_key(members.key, *key) ? index = i : 0, ++i), ...);
     }
     if (index == kNone) {
       PELK_TRY_VOID(de.begin_value());
@@ -235,9 +259,7 @@ Result<void, JsonError> read_object_form(Deserializer& de, S& out, const M&... m
     if ((seen & bit) != 0) return fail(JsonError::duplicate_field(*key));
     seen |= bit;
     PELK_TRY_VOID(de.begin_value());
-    Result<void, JsonError> read;
-    std::size_t i = 0;
-    ((i++ == index ? (void)(read = read_member(de, out, members)) : void()), ...);
+    auto read = read_member_at(de, out, index, members...);
     if (!read.ok()) return read;
   }
   std::optional<std::string_view> missing;
