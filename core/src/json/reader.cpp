@@ -85,6 +85,8 @@ int hex_value(char c) {
   return p;
 }
 
+// Whether the number token (sign, digits, fraction, exponent) that the float
+// parser found out of range is too large rather than too small.
 bool token_overflows(std::string_view token) {
   std::size_t i = token[0] == '-' ? 1 : 0;
   std::int64_t magnitude = 0;  // decimal exponent of the first significant digit, before the exponent part
@@ -594,63 +596,66 @@ Result<void, JsonError> TextDeserializer::close_map() {
 
 // Whole values. Recursion is bounded by the depth limit of enter_container.
 
-// Called at the first byte of the value, or at the end of the text.
-const char* TextDeserializer::parse_scalar(const char* p, Value& out) {
+// Called at the first byte of the value, or at the end of the text. Hands
+// the value to put as the arguments of a Value constructor, so that put can
+// build it in place.
+template <class Put>
+const char* TextDeserializer::parse_scalar(const char* p, Put put) {
   if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
   switch (*p) {
     case 'n':
       p = parse_ident(p + 1, "ull");
-      if (p != nullptr) out = Value();
+      if (p != nullptr) put(nullptr);
       return p;
     case 't':
       p = parse_ident(p + 1, "rue");
-      if (p != nullptr) out = Value(true);
+      if (p != nullptr) put(true);
       return p;
     case 'f':
       p = parse_ident(p + 1, "alse");
-      if (p != nullptr) out = Value(false);
+      if (p != nullptr) put(false);
       return p;
     case '-':
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
       const bool positive = *p != '-';
       Number n;
       p = parse_number(positive ? p : p + 1, positive, n);
-      if (p != nullptr) out = Value(n);
+      if (p != nullptr) put(n);
       return p;
     }
     case '"': {
       Str s{};
       p = parse_str(p + 1, s);
-      if (p != nullptr) out = Value(std::string(s.text));
+      if (p != nullptr) put(s.text);
       return p;
     }
     default: return fail_ahead(Kind::ExpectedSomeValue, p);
   }
 }
 
-// Reads the value ahead into the place slot() names. Slots live on the
-// element stacks, which reading a container grows, so a container is built
-// aside and the slot looked up again once it is done.
-template <class Slot>
-const char* TextDeserializer::parse_into(const char* p, Slot slot) {
+// Reads the value ahead and hands it to put, as parse_scalar does. Put is
+// called once the value is complete: reading a container grows the element
+// stacks that put may write to.
+template <class Put>
+const char* TextDeserializer::parse_into(const char* p, Put put) {
   p = skip_whitespace(p, end());
   if (p != end() && *p == '[') {
     Array items;
     p = parse_array(p, items);
-    if (p != nullptr) slot() = Value(std::move(items));
+    if (p != nullptr) put(std::move(items));
     return p;
   }
   if (p != end() && *p == '{') {
     Object members;
     p = parse_object(p, members);
-    if (p != nullptr) slot() = Value(std::move(members));
+    if (p != nullptr) put(std::move(members));
     return p;
   }
-  return parse_scalar(p, slot());
+  return parse_scalar(p, put);
 }
 
 Result<void, JsonError> TextDeserializer::read_value(Value& out) {
-  const char* p = parse_into(cursor(), [&out]() -> Value& { return out; });
+  const char* p = parse_into(cursor(), [&out](auto&& value) { out = Value(std::forward<decltype(value)>(value)); });
   if (p == nullptr) {
     value_stack_.clear();
     member_stack_.clear();
@@ -665,15 +670,14 @@ const char* TextDeserializer::parse_array(const char* p, Array& out) {
   p = enter_container(p);
   if (p == nullptr) return nullptr;
   const std::size_t base = value_stack_.size();
+  const auto push = [this](auto&& value) { value_stack_.emplace_back(std::forward<decltype(value)>(value)); };
   bool first = true;
   while (true) {
     bool more = false;
     p = element_ahead(p, first, more);
     if (p == nullptr) return nullptr;
     if (!more) break;
-    const std::size_t at = value_stack_.size();
-    value_stack_.emplace_back();
-    p = parse_into(p, [this, at]() -> Value& { return value_stack_[at]; });
+    p = parse_into(p, push);
     if (p == nullptr) return nullptr;
   }
   p = close_seq_step(p);
@@ -690,7 +694,7 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
   p = enter_container(p);
   if (p == nullptr) return nullptr;
   const std::size_t base = member_stack_.size();
-  std::unordered_map<std::string, std::size_t> index;  // key to member, once the object is large
+  std::optional<std::unordered_map<std::string, std::size_t>> index;  // key to member, once the object is large
   bool first = true;
   while (true) {
     bool more = false;
@@ -709,22 +713,24 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
         }
       }
     } else {
-      if (index.empty()) {
-        for (std::size_t k = base; k < member_stack_.size(); ++k) index.emplace(member_stack_[k].key, k);
+      if (!index) {
+        index.emplace();
+        for (std::size_t k = base; k < member_stack_.size(); ++k) index->emplace(member_stack_[k].key, k);
       }
-      at = index.try_emplace(std::string(key.text), at).first->second;
+      at = index->try_emplace(std::string(key.text), at).first->second;
     }
-    if (at == member_stack_.size()) member_stack_.push_back(Member{std::string(key.text), Value()});
+    if (at == member_stack_.size()) member_stack_.emplace_back().key.assign(key.text);
     p = parse_colon(p);
     if (p == nullptr) return nullptr;
-    p = parse_into(p, [this, at]() -> Value& { return member_stack_[at].value; });
+    p = parse_into(p, [this, at](auto&& value) {
+      member_stack_[at].value = Value(std::forward<decltype(value)>(value));
+    });
     if (p == nullptr) return nullptr;
   }
   p = close_map_step(p);
   if (p == nullptr) return nullptr;
   const auto members = member_stack_.begin() + static_cast<std::ptrdiff_t>(base);
-  out.reserve(member_stack_.size() - base);
-  for (auto it = members; it != member_stack_.end(); ++it) out.push_back(std::move(it->key), std::move(it->value));
+  out = Object(std::vector<Member>(std::make_move_iterator(members), std::make_move_iterator(member_stack_.end())));
   member_stack_.erase(members, member_stack_.end());
   return p;
 }

@@ -42,6 +42,8 @@ bool operator==(const Number& a, const Number& b) {
   return false;
 }
 
+Object::Object(std::vector<Member> members) : members_(std::move(members)) {}
+
 const Value* Object::find(std::string_view key) const {
   for (const Member& m : members_) {
     if (m.key == key) return &m.value;

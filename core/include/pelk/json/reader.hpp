@@ -136,9 +136,10 @@ class TextDeserializer final : public Deserializer {
   const char* key_ahead(const char* p, bool& first, bool& more);
   const char* close_seq_step(const char* p);
   const char* close_map_step(const char* p);
-  const char* parse_scalar(const char* p, Value& out);
-  template <class Slot>
-  const char* parse_into(const char* p, Slot slot);
+  template <class Put>
+  const char* parse_scalar(const char* p, Put put);
+  template <class Put>
+  const char* parse_into(const char* p, Put put);
   const char* parse_array(const char* p, Array& out);
   const char* parse_object(const char* p, Object& out);
   // The description of the value ahead for an invalid-type error, or the

@@ -45,6 +45,7 @@ class Number {
 
 class Value;
 struct Member;
+class TextDeserializer;
 using Array = std::vector<Value>;
 
 class Object {
@@ -70,6 +71,11 @@ class Object {
   friend bool operator==(const Object& a, const Object& b);
 
  private:
+  // The text reader hands over the members of an object it has read, keys
+  // already distinct, in one piece.
+  friend class TextDeserializer;
+  explicit Object(std::vector<Member> members);
+
   std::vector<Member> members_;
 };
 
@@ -89,8 +95,8 @@ class Value {
   Value(std::uint64_t v) : data_(Number::from_u64(v)) {}
   Value(double v) : Value(Number::from_f64(v)) {}
   Value(std::string s) : data_(std::move(s)) {}
-  Value(std::string_view s) : data_(std::string(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
+  Value(std::string_view s) : data_(std::in_place_type<std::string>, s) {}
+  Value(const char* s) : data_(std::in_place_type<std::string>, s) {}
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
