@@ -157,6 +157,9 @@ struct ListOf {
       while (true) {
         PELK_TRY(const bool more, de.next_element(first));
         if (!more) return {};
+        // Most lists read this way are short: room for four at once spares
+        // the first regrowths and the moves they make.
+        if (items.empty()) items.reserve(4);
         if constexpr (std::is_default_constructible_v<T>) {
           PELK_TRY_VOID(detail::read_into<Rule>(de, items.emplace_back()));
         } else {
