@@ -707,7 +707,7 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
     std::size_t at = member_stack_.size();
     if (at - base < kScanLimit) {
       for (std::size_t k = base; k < member_stack_.size(); ++k) {
-        if (member_stack_[k].key == key.text) {
+        if (detail::same_key(member_stack_[k].key, key.text)) {
           at = k;
           break;
         }

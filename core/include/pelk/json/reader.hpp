@@ -23,6 +23,20 @@
 
 namespace pelk::json {
 
+namespace detail {
+
+// Whether two object keys are equal. Keys are short: a plain loop costs less
+// than a call to memcmp.
+inline bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
 // Parses one JSON value, optionally surrounded by whitespace. Arrays and
 // objects may nest up to 127 deep; a repeated object key keeps its first
 // place and takes the last value.

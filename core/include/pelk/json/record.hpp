@@ -216,16 +216,6 @@ Result<void, JsonError> read_member(Deserializer& de, S& out, const RecordMember
   return read_into<Rule>(de, out.*member.field);
 }
 
-// Whether a key read is a member's key. Keys are short: a plain loop costs
-// less than a call to memcmp.
-inline bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // Reads the member at index.
 template <class S, class First, class... Rest>
 Result<void, JsonError> read_member_at(Deserializer& de, S& out, std::size_t index, const First& first,
