@@ -1,0 +1,201 @@
+#pragma once
+// The ABI: a checked ABI definition made of six lookup tables, immutable once
+// built, with its type expressions resolved for the encoder and the decoder
+// (see resolved.hpp).
+//
+//   auto abi = ABI::from_str(json_text);   // read, build and validate
+//   abi->is_type("name[]");                // true
+//   abi->structs().find("transfer");       // the Struct, or null
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "pelk/abi/definition.hpp"
+#include "pelk/abi/error.hpp"
+#include "pelk/abi/resolved.hpp"
+#include "pelk/abi/typename.hpp"
+#include "pelk/result.hpp"
+#include "pelk/types/name.hpp"
+
+namespace pelk::abi {
+
+// A table of an ABI: entries in the order the definition listed them, found
+// by hashing their key. Keys are texts or Names, compared exactly.
+template <class Key, class Value>
+class LookupMap {
+ public:
+  using KeyView = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
+  struct Entry {
+    Key key;
+    Value value;
+  };
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  const Entry& entry(std::size_t index) const { return entries_[index]; }
+
+  // The position of key's entry.
+  std::optional<std::size_t> index_of(KeyView key) const {
+    if (slots_.empty()) return std::nullopt;
+    for (std::size_t slot = hash(key) & mask();; slot = (slot + 1) & mask()) {
+      const std::uint32_t held = slots_[slot];
+      if (held == 0) return std::nullopt;
+      if (KeyView(entries_[held - 1].key) == key) return held - 1;
+    }
+  }
+  const Value* find(KeyView key) const {
+    const auto index = index_of(key);
+    return index ? &entries_[*index].value : nullptr;
+  }
+  bool contains(KeyView key) const { return index_of(key).has_value(); }
+
+  void reserve(std::size_t n);
+  // Sets key to value: an existing key keeps its place and takes the new value.
+  void insert_or_assign(Key key, Value value);
+
+ private:
+  static std::size_t hash(KeyView key);
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  std::vector<Entry> entries_;
+  // Open addressing: entry index + 1, 0 for an empty slot; at most half full.
+  std::vector<std::uint32_t> slots_;
+};
+
+template <class Key, class Value>
+void LookupMap<Key, Value>::reserve(std::size_t n) {
+  entries_.reserve(n);
+  std::size_t slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  if (slots > slots_.size()) {
+    slots_.assign(slots, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      std::size_t slot = hash(KeyView(entries_[i].key)) & mask();
+      while (slots_[slot] != 0) slot = (slot + 1) & mask();
+      slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+}
+
+template <class Key, class Value>
+void LookupMap<Key, Value>::insert_or_assign(Key key, Value value) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(8, 2 * entries_.size()));
+  for (std::size_t slot = hash(KeyView(key)) & mask();; slot = (slot + 1) & mask()) {
+    std::uint32_t& held = slots_[slot];
+    if (held == 0) {
+      entries_.push_back(Entry{std::move(key), std::move(value)});
+      held = static_cast<std::uint32_t>(entries_.size());
+      return;
+    }
+    if (KeyView(entries_[held - 1].key) == KeyView(key)) {
+      entries_[held - 1].value = std::move(value);
+      return;
+    }
+  }
+}
+
+template <class Key, class Value>
+std::size_t LookupMap<Key, Value>::hash(KeyView key) {
+  if constexpr (std::is_same_v<KeyView, std::string_view>) {
+    return std::hash<std::string_view>{}(key);
+  } else {
+    // Names differ mostly in their high bits; mix them down (splitmix64).
+    std::uint64_t v = key.value();
+    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+    return static_cast<std::size_t>(v ^ (v >> 31));
+  }
+}
+
+class ABI {
+ public:
+  using TypedefMap = LookupMap<std::string, std::string>;
+  using StructMap = LookupMap<std::string, Struct>;
+  using ActionMap = LookupMap<Name, std::string>;
+  using TableMap = LookupMap<Name, std::string>;
+  using VariantMap = LookupMap<std::string, Variant>;
+  using ActionResultMap = LookupMap<Name, std::string>;
+
+  // Reads the JSON text as an ABIDefinition (failing with JsonError, the
+  // reader's error as its cause) and builds from it.
+  static Result<ABI, ABIError> from_str(std::string_view json);
+  // Checks the version, fills the six tables, rejects duplicates and
+  // validates; the first failure is returned and nothing is kept.
+  static Result<ABI, ABIError> from_definition(const ABIDefinition& definition);
+
+  // Whether the expression, stripped of its "[]", "[N]" and "?" suffixes,
+  // is a built-in name, an alias of a type, a struct or a variant. "$" is
+  // not stripped. Allocates nothing.
+  bool is_type(TypeName type) const;
+  // The integrity checks of building, in their order; the first fault is
+  // an IntegrityError.
+  Result<void, ABIError> validate() const;
+
+  // ABI { typedefs: {...}, structs: {...}, actions: {...}, tables: {...},
+  // variants: {...}, action_results: {...} }
+  std::string debug_string() const;
+
+  const TypedefMap& typedefs() const { return data_->typedefs; }
+  const StructMap& structs() const { return data_->structs; }
+  const ActionMap& actions() const { return data_->actions; }
+  const TableMap& tables() const { return data_->tables; }
+  const VariantMap& variants() const { return data_->variants; }
+  const ActionResultMap& action_results() const { return data_->action_results; }
+
+  // The resolved form of an expression the ABI mentions (a struct, variant
+  // or alias name, an alias's target, a base, a field's type without "$",
+  // a variant's alternative, or a built-in name met among these); null for
+  // others.
+  const ResolvedType* find_resolved(TypeName type) const;
+  // The resolved form of any expression; nodes for one the ABI never
+  // mentions are made in scratch.
+  const ResolvedType& resolve(TypeName type, ResolvedScratch& scratch) const;
+  const ResolvedStruct* resolved_struct(std::string_view name) const;
+  const ResolvedVariant* resolved_variant(std::string_view name) const;
+
+ private:
+  class Builder;
+  class Validator;
+  class Resolver;
+
+  // Built once, then never changed.
+  struct Data {
+    TypedefMap typedefs;
+    StructMap structs;
+    ActionMap actions;
+    TableMap tables;
+    VariantMap variants;
+    ActionResultMap action_results;
+
+    // Per typedef entry: the text its chain of aliases ends at.
+    std::vector<std::string_view> alias_targets;
+    std::deque<ResolvedType> nodes;
+    LookupMap<std::string_view, const ResolvedType*> resolved;
+    std::vector<ResolvedStruct> resolved_structs;  // parallel to structs
+    std::vector<ResolvedField> resolved_fields;
+    std::vector<ResolvedVariant> resolved_variants;  // parallel to variants
+    std::vector<ResolvedAlternative> resolved_alternatives;
+  };
+
+  explicit ABI(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+  static Result<ABI, ABIError> build(ABIDefinition definition);
+  static bool is_type_in(const Data& data, TypeName type);
+  // Fills the resolved forms of a validated ABI.
+  static void resolve_types(Data& data);
+
+  // Shared and immutable, so copies are cheap and every pointer into it
+  // (resolved forms, texts) stays valid while any copy lives.
+  std::shared_ptr<const Data> data_;
+};
+
+}  // namespace pelk::abi
