@@ -127,4 +127,44 @@ std::string debug_quote(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The UTF-8 forms of the White_Space characters beyond ASCII.
+constexpr std::string_view kWideWhiteSpace[] = {
+    "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
+    "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88",
+    "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f",
+    "\xe3\x80\x80",
+};
+
+// Every wide form is made of non-ASCII bytes, so an ASCII byte at the end
+// looked at settles the question without searching the table.
+std::size_t leading_white_space(std::string_view text) {
+  if (text.empty()) return 0;
+  if (static_cast<unsigned char>(text.front()) < 0x80) return is_ascii_white_space(text.front()) ? 1 : 0;
+  for (std::string_view w : kWideWhiteSpace) {
+    if (text.starts_with(w)) return w.size();
+  }
+  return 0;
+}
+
+std::size_t trailing_white_space(std::string_view text) {
+  if (text.empty()) return 0;
+  if (static_cast<unsigned char>(text.back()) < 0x80) return is_ascii_white_space(text.back()) ? 1 : 0;
+  for (std::string_view w : kWideWhiteSpace) {
+    if (text.ends_with(w)) return w.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+  while (std::size_t n = leading_white_space(text)) text.remove_prefix(n);
+  while (std::size_t n = trailing_white_space(text)) text.remove_suffix(n);
+  return text;
+}
+
 }  // namespace pelk

@@ -1,6 +1,195 @@
+// The extension module pelk: its six module definitions, the class Name that
+// the top module carries, the exec step that fills the top module, and the
+// two entry points through which the interpreter loads it.
+
 #include <Python.h>
 
-static PyModuleDef_Slot pelk_slots[] = {{0, nullptr}};
-static PyModuleDef pelk_module = {PyModuleDef_HEAD_INIT, "pelk", nullptr, 0, nullptr, pelk_slots, nullptr, nullptr, nullptr};
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
 
-PyMODINIT_FUNC PyInit_pelk(void) { return PyModuleDef_Init(&pelk_module); }
+#include "pelk/bytes.hpp"
+#include "pelk/types/name.hpp"
+#include "py/class.hpp"
+#include "py/export.hpp"
+#include "py/module.hpp"
+#include "py/object.hpp"
+#include "util.hpp"
+
+namespace pelk::python {
+namespace {
+
+constexpr char kDoc[] = "A Python module built as a compiled C++ extension.";
+
+// ---------------------------------------------------------------------------
+// Class Name
+
+struct PyName {
+  Name value;
+  static py::Ref create_class(py::Handle module);
+};
+
+py::Ref name_new(PyTypeObject* type, std::string_view text) {
+  auto name = Name::from_str(text);
+  if (!name) return raise_error(name.error());
+  return py::make(type, PyName{*name});
+}
+
+py::Ref name_bytes(const PyName& self) {
+  Bytes out;
+  self.value.to_bin(out);
+  return py::bytes(out.view());
+}
+
+py::Ref name_str(const PyName& self) { return py::str(self.value.text()); }
+
+py::Ref name_repr(const PyName& self) { return class_repr(py::Class<PyName>::object(), self.value.text()); }
+
+// A text by its exact characters ("eosio." is not the name eosio), a Name by
+// value, anything else (a text with a lone surrogate too) is unequal.
+py::Ref name_equals(const PyName& self, py::Handle other) {
+  if (const auto text = py::utf8_if_text(other)) return py::boolean(self.value == *text);
+  if (py::Class<PyName>::check(other)) return py::boolean(self.value == py::value_of<PyName>(other.get()).value);
+  return py::boolean(false);
+}
+
+py::Ref PyName::create_class(py::Handle module) {
+  return py::ClassBuilder<PyName>("pelk.Name")
+      .constructor<"Name(name)", &name_new>()
+      .method<"__bytes__($self)", &name_bytes>()
+      .str<&name_str>()
+      .repr<&name_repr>()
+      .equality<&name_equals>()
+      .build(module);
+}
+
+// ---------------------------------------------------------------------------
+// Submodules. The exec step of each adds its classes and functions, in
+// order, as they land; until then the submodules are empty.
+
+bool exec_abi(py::Handle) { return true; }
+bool exec_api(py::Handle) { return true; }
+bool exec_chain(py::Handle) { return true; }
+bool exec_crypto(py::Handle) { return true; }
+bool exec_time(py::Handle) { return true; }
+
+PyModuleDef_Slot abi_slots[] = {py::exec_slot<&exec_abi>(), {0, nullptr}};
+PyModuleDef_Slot api_slots[] = {py::exec_slot<&exec_api>(), {0, nullptr}};
+PyModuleDef_Slot chain_slots[] = {py::exec_slot<&exec_chain>(), {0, nullptr}};
+PyModuleDef_Slot crypto_slots[] = {py::exec_slot<&exec_crypto>(), {0, nullptr}};
+PyModuleDef_Slot time_slots[] = {py::exec_slot<&exec_time>(), {0, nullptr}};
+
+constexpr PyModuleDef submodule_definition(const char* name, PyModuleDef_Slot* slots) {
+  return {PyModuleDef_HEAD_INIT, name, kDoc, 0, nullptr, slots, nullptr, nullptr, nullptr};
+}
+
+// Each submodule is made once per process and attached to every top module
+// made afterwards.
+struct Submodule {
+  PyModuleDef definition;
+  py::Kept object;
+};
+
+Submodule submodules[] = {
+    {submodule_definition("abi", abi_slots), {}},
+    {submodule_definition("api", api_slots), {}},
+    {submodule_definition("chain", chain_slots), {}},
+    {submodule_definition("crypto", crypto_slots), {}},
+    {submodule_definition("time", time_slots), {}},
+};
+
+// The submodules and class objects belong to the interpreter that made them,
+// so the module cannot be set up in a second interpreter of the process.
+bool claim_interpreter() {
+  static std::int64_t owner = -1;
+  const std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
+  if (current < 0) return false;
+  if (owner < 0) owner = current;
+  if (owner == current) return true;
+  return py::failed(py::raise(PyExc_ImportError,
+                              "pelk cannot be loaded in a second interpreter: its submodules belong to the first"));
+}
+
+// The interpreter lock is the one-time guard: a submodule is kept as soon as
+// it is made, and a later top module finds it made.
+bool attach_submodules(py::Handle module) {
+  for (Submodule& submodule : submodules) {
+    if (!submodule.object) {
+      py::Ref made = py::make_module(submodule.definition);
+      if (!made) return false;
+      submodule.object.keep(std::move(made));
+    }
+    if (!py::add_to_module(module, submodule.definition.m_name, submodule.object.get())) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Initialisation
+
+// Hook for the ready-made API clients local, vaulta and jungle: they are made
+// through the class APIClient, and this is filled in when that class lands.
+// Until then the module has no clients and __all__ does not name them.
+bool add_ready_made_clients(py::Handle) { return true; }
+
+// Makes the dotted names importable: `import pelk.time` finds its entry after
+// importing pelk.
+bool enter_dotted_names(py::Handle module) {
+  py::Ref sys = py::Ref::steal(PyImport_ImportModule("sys"));
+  if (!sys) return false;
+  py::Ref modules = py::Ref::steal(PyObject_GetAttrString(sys.get(), "modules"));
+  if (!modules) return false;
+  for (const Submodule& submodule : submodules) {
+    const char* name = submodule.definition.m_name;
+    py::Ref attribute = py::Ref::steal(PyObject_GetAttrString(module.get(), name));
+    if (!attribute) return false;
+    py::Ref key = py::str(std::string("pelk.") + name);
+    if (!key || PyObject_SetItem(modules.get(), key.get(), attribute.get()) < 0) return false;
+  }
+  return true;
+}
+
+bool init(py::Handle module) {
+  py::Ref version = py::str(PELK_VERSION);
+  return version && py::add_to_module(module, "__version__", version) && enter_dotted_names(module) &&
+         add_ready_made_clients(module);
+}
+
+bool exec_pelk(py::Handle module) {
+  if (!PyModule_Check(module.get())) return py::failed(py::raise_not_instance(module, "module"));
+  return claim_interpreter() && attach_submodules(module) && py::Class<PyName>::add_to(module) && init(module);
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+// The top module's slot table, as the export hook hands it out; the
+// definition for PyInit_pelk is made from it.
+PyModuleDef_Slot top_slots[] = {
+    py::exec_slot<&exec_pelk>(),
+    {Py_mod_abi, &py::abi_info},
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
+    {Py_mod_name, const_cast<char*>("pelk")},
+    {Py_mod_doc, const_cast<char*>(kDoc)},
+    {0, nullptr},
+};
+
+PyModuleDef& top_definition() {
+  static PyModuleDef_Slot slots[std::size(top_slots)];
+  static PyModuleDef definition = [] {
+    PyModuleDef made = {PyModuleDef_HEAD_INIT, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    py::fill_definition(made, top_slots, slots);
+    return made;
+  }();
+  return definition;
+}
+
+}  // namespace
+}  // namespace pelk::python
+
+PyMODINIT_FUNC PyInit_pelk() {
+  return pelk::py::guarded<PyObject*>(nullptr, [] { return PyModuleDef_Init(&pelk::python::top_definition()); });
+}
+
+PyMODEXPORT_FUNC PyModExport_pelk() noexcept { return pelk::python::top_slots; }

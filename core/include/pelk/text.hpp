@@ -43,4 +43,8 @@ std::string debug_quote(std::string_view text);
 
 void append_utf8(std::string& out, char32_t c);
 
+// The text without leading and trailing Unicode white space (tab to carriage
+// return, blank, NEL, no-break space and the other White_Space characters).
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace pelk

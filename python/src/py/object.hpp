@@ -1,0 +1,31 @@
+#pragma once
+// Making and reading the plain Python objects the binding classes hand out and
+// take: str, bytes, bool.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "py/ref.hpp"
+
+namespace pelk::py {
+
+// A new str from UTF-8 text.
+Ref str(std::string_view utf8);
+// A new bytes object with a copy of the bytes.
+Ref bytes(std::span<const std::uint8_t> data);
+Ref boolean(bool value);
+// The interpreter's NotImplemented answer of a comparison.
+Ref not_implemented();
+
+// The UTF-8 text of a str (or an instance of a subclass); nothing, with the
+// interpreter's exception set, for a str it cannot encode (a lone surrogate).
+// The text lives as long as the object.
+std::optional<std::string_view> utf8(Handle text);
+
+// The UTF-8 text of object when it is a str that can be read as UTF-8, else
+// nothing; never leaves an exception set. For equality with a text.
+std::optional<std::string_view> utf8_if_text(Handle object);
+
+}  // namespace pelk::py

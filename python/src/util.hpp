@@ -1,0 +1,36 @@
+#pragma once
+// How the core's error values reach Python, and the representation shared by
+// the value classes.
+
+#include <string_view>
+
+#include "pelk/error.hpp"
+#include "pelk/types/name.hpp"
+#include "py/ref.hpp"
+
+namespace pelk::python {
+
+// The exception table: the Python exception that each error type of the core
+// raises, with the error's full message. One row per error type.
+template <class E>
+PyObject* exception_for() = delete;
+template <>
+inline PyObject* exception_for<InvalidName>() { return PyExc_ValueError; }
+
+// Raises exception_type with full_error_message(error): the error's text and
+// the text of each cause, joined by ": ". Returns a null Ref. For an error
+// type whose exception depends on the call, the caller names the exception.
+py::Ref raise_full_message(PyObject* exception_type, const Error& error);
+
+// Raises error by its row of the exception table.
+template <class E>
+py::Ref raise_error(const E& error) {
+  return raise_full_message(exception_for<E>(), error);
+}
+
+// "<{module}.{class}: {text}>": {module} is the class's __module__ up to its
+// first "." ("pelk" also for "pelk.time"), {class} its __name__. Raises what
+// reading those attributes raises, and TypeError when __module__ is no str.
+py::Ref class_repr(PyTypeObject* cls, std::string_view text);
+
+}  // namespace pelk::python

@@ -1,0 +1,162 @@
+import ctypes
+import importlib
+import os
+import subprocess
+import sys
+import textwrap
+import types
+
+import pytest
+
+import pelk
+
+SUBMODULES = ["abi", "api", "chain", "crypto", "time"]
+
+
+def run_python(program):
+    """Runs program in a fresh interpreter that finds this pelk; returns its stdout."""
+    environment = dict(os.environ, PYTHONPATH=os.path.dirname(pelk.__file__))
+    done = subprocess.run([sys.executable, "-c", textwrap.dedent(program)], env=environment,
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def test_version():
+    assert pelk.__version__ == "0.2.18"
+
+
+def test_all_lists_the_attributes_in_the_order_they_were_added():
+    assert pelk.__all__ == ["abi", "api", "chain", "crypto", "time", "Name", "__version__"]
+
+
+@pytest.mark.parametrize("name", SUBMODULES)
+def test_submodule_has_its_bare_name_and_a_dotted_entry_in_sys_modules(name):
+    submodule = getattr(pelk, name)
+    assert isinstance(submodule, types.ModuleType)
+    assert submodule.__name__ == name
+    assert sys.modules[f"pelk.{name}"] is submodule
+
+
+def test_all_six_modules_share_one_docstring():
+    assert pelk.__doc__
+    assert all(getattr(pelk, name).__doc__ == pelk.__doc__ for name in SUBMODULES)
+
+
+@pytest.mark.parametrize("first_statement", ["from pelk.time import *", "import pelk.chain"])
+def test_dotted_import_works_as_a_program_first_import(first_statement):
+    output = run_python(f"""
+        {first_statement}
+        import sys
+        print(sys.modules["pelk.time"] is sys.modules["pelk"].time)
+    """)
+    assert output == "True\n"
+
+
+def test_import_again_gives_a_new_top_module_with_the_same_submodules_and_class():
+    entries = ["pelk"] + [f"pelk.{name}" for name in SUBMODULES]
+    saved = {entry: sys.modules.pop(entry) for entry in entries}
+    try:
+        again = importlib.import_module("pelk")
+        assert again is not pelk
+        for name in SUBMODULES:
+            assert getattr(again, name) is getattr(pelk, name)
+            assert sys.modules[f"pelk.{name}"] is getattr(pelk, name)
+        assert again.Name is pelk.Name
+        assert again.__all__ == pelk.__all__
+    finally:
+        sys.modules.update(saved)
+    assert pelk.__all__ == ["abi", "api", "chain", "crypto", "time", "Name", "__version__"]
+
+
+def test_a_second_interpreter_gets_import_error():
+    pytest.importorskip("_xxsubinterpreters")
+    output = run_python("""
+        import sys
+        import _xxsubinterpreters as interpreters
+        import pelk
+        interpreter = interpreters.create()
+        try:
+            interpreters.run_string(interpreter, f"import sys; sys.path[:0] = {sys.path!r}; import pelk")
+        except interpreters.RunFailedError as error:
+            print(error)
+    """)
+    assert output.startswith("<class 'ImportError'>: ")
+
+
+def test_a_cpp_exception_is_raised_as_panic_exception_outside_exception():
+    # A name text too long to copy under the address-space limit makes the
+    # core's error constructor throw std::bad_alloc inside Name().
+    output = run_python("""
+        import resource
+        import pelk
+
+        text = "a" * (64 << 20)
+        with open("/proc/self/status") as status:
+            size = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
+        limit = size + (32 << 20)
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        try:
+            try:
+                pelk.Name(text)
+            except Exception:
+                print("caught as an Exception")
+        except BaseException as error:
+            kind = type(error)
+            print(kind.__module__, kind.__name__, kind.__bases__ == (BaseException,), error)
+    """)
+    assert output == "pelk PanicException True std::bad_alloc\n"
+
+
+class Slot(ctypes.Structure):
+    _fields_ = [("slot", ctypes.c_int), ("value", ctypes.c_void_p)]
+
+
+class AbiInfo(ctypes.Structure):
+    _fields_ = [("major", ctypes.c_uint8), ("minor", ctypes.c_uint8), ("flags", ctypes.c_uint16),
+                ("build_version", ctypes.c_uint32), ("abi_version", ctypes.c_uint32)]
+
+
+PY_MOD_EXEC, PY_MOD_MULTIPLE_INTERPRETERS, PY_MOD_ABI, PY_MOD_NAME, PY_MOD_DOC = 2, 3, 5, 6, 7
+
+
+@pytest.fixture(scope="module")
+def export_table():
+    """The top module's slot table as PyModExport_pelk hands it out."""
+    hook = ctypes.PyDLL(pelk.__file__).PyModExport_pelk
+    hook.restype = ctypes.POINTER(Slot)
+    table = hook()
+    entries = []
+    while table[len(entries)].slot != 0:
+        entries.append((table[len(entries)].slot, table[len(entries)].value))
+    return entries
+
+
+def test_export_hook_returns_the_top_module_slot_table(export_table):
+    assert [slot for slot, _ in export_table] == [
+        PY_MOD_EXEC, PY_MOD_ABI, PY_MOD_MULTIPLE_INTERPRETERS, PY_MOD_NAME, PY_MOD_DOC]
+    values = dict(export_table)
+    assert ctypes.string_at(values[PY_MOD_NAME]) == b"pelk"
+    assert ctypes.string_at(values[PY_MOD_DOC]).decode() == pelk.__doc__
+    assert values[PY_MOD_MULTIPLE_INTERPRETERS] is None  # not supported
+    abi = AbiInfo.from_address(values[PY_MOD_ABI])
+    assert (abi.major, abi.minor) == (1, 0)
+    assert abi.build_version == abi.abi_version == sys.hexversion
+
+
+def exec_step(export_table):
+    return ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(dict(export_table)[PY_MOD_EXEC])
+
+
+def test_exec_step_refuses_an_object_that_is_no_module(export_table):
+    with pytest.raises(TypeError, match="^'int' object is not an instance of 'module'$"):
+        exec_step(export_table)(5)
+
+
+def test_exec_step_fills_another_module_with_the_same_submodules(export_table):
+    other = types.ModuleType("other")
+    assert exec_step(export_table)(other) == 0
+    assert other.__all__ == pelk.__all__
+    assert all(getattr(other, name) is getattr(pelk, name) for name in SUBMODULES)
+    assert other.Name is pelk.Name
+    assert other.__version__ == "0.2.18"
