@@ -50,20 +50,21 @@ class ABI::Resolver {
 
   // Resolves a chain of expressions, each the ftype of the one before,
   // until one that is already known or that has no element.
-  static const ResolvedType* resolve_chain(const Data& data, TypeName type, std::deque<ResolvedType>& nodes,
+  static const ResolvedType* resolve_chain(const Data& data, TypeName type, ResolvedTypeArena& nodes,
                                            LookupMap<std::string_view, const ResolvedType*>* memo) {
     const ResolvedType* first = nullptr;
     ResolvedType* parent = nullptr;
     for (TypeName current = type;;) {
-      const ResolvedType* const* known = data.resolved.find(current.text());
+      const std::size_t hashed = TypedefMap::hash(current.text());
+      const auto known = data.resolved.index_of(current.text(), hashed);
       ResolvedType* node = nullptr;
-      if (known == nullptr) {
-        node = &nodes.emplace_back();
-        if (memo != nullptr) memo->insert_or_assign(current.text(), node);
+      if (!known) {
+        node = &nodes.make();
+        if (memo != nullptr) memo->insert_or_assign(current.text(), node, hashed);
       }
-      const ResolvedType* found = known != nullptr ? *known : node;
+      const ResolvedType* found = known ? data.resolved.entry(*known).value : node;
       (parent != nullptr ? parent->element : first) = found;
-      if (node == nullptr || !describe(data, current, *node)) return first;
+      if (node == nullptr || !describe(data, current, hashed, *node)) return first;
       parent = node;
       current = node->ftype;
     }
@@ -144,10 +145,14 @@ class ABI::Resolver {
 
   // Fills node for type, leaving its element to the caller; returns
   // whether it has one.
-  static bool describe(const Data& data, TypeName type, ResolvedType& node) {
+  // `hashed` is the hash of type's text.
+  static bool describe(const Data& data, TypeName type, std::size_t hashed, ResolvedType& node) {
     node.name = type;
     node.rtype = type;
-    if (const auto alias = data.typedefs.index_of(type.text())) node.rtype = data.alias_targets[*alias];
+    if (const auto alias = data.typedefs.index_of(type.text(), hashed)) {
+      node.rtype = data.alias_targets[*alias];
+      hashed = TypedefMap::hash(node.rtype.text());
+    }
     node.ftype = node.rtype.fundamental_type();
     node.nesting = nesting_of(node.rtype, node.ftype);
     if (const auto digits = node.rtype.sized_array_digits()) {
@@ -175,10 +180,10 @@ class ABI::Resolver {
       node.kind = ResolvedType::Kind::Optional;
       return true;
     }
-    if (const auto variant = data.variants.index_of(node.rtype.text())) {
+    if (const auto variant = data.variants.index_of(node.rtype.text(), hashed)) {
       node.kind = ResolvedType::Kind::Variant;
       node.variant = &data.resolved_variants[*variant];
-    } else if (const auto s = data.structs.index_of(node.rtype.text())) {
+    } else if (const auto s = data.structs.index_of(node.rtype.text(), hashed)) {
       node.kind = ResolvedType::Kind::Struct;
       node.struct_ = &data.resolved_structs[*s];
     } else {

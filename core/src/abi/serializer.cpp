@@ -1,12 +1,19 @@
 #include "pelk/abi/serializer.hpp"
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "pelk/text.hpp"
 
 namespace pelk::abi {
+
+std::uint64_t detail::hash_seed() {
+  std::random_device source;
+  return (std::uint64_t{source()} << 32) ^ source();
+}
+
 namespace {
 
 constexpr std::string_view kVersionPrefix = "eosio::abi/1.";
@@ -90,16 +97,18 @@ class ABI::Validator {
     return {};
   }
 
-  bool names_type_directly(TypeName base) const {
-    return base.builtin() || data_.structs.contains(base.text()) || data_.variants.contains(base.text());
-  }
-
   // is_type, remembering for each alias whether its target is a type.
   bool is_type(TypeName type) {
     const TypeName base = type.strip_suffixes();
-    if (names_type_directly(base)) return true;
-    const auto alias = data_.typedefs.index_of(base.text());
+    if (base.builtin()) return true;
+    const std::size_t hashed = TypedefMap::hash(base.text());
+    if (is_record(base, hashed)) return true;
+    const auto alias = data_.typedefs.index_of(base.text(), hashed);
     return alias && alias_is_type(*alias);
+  }
+
+  bool is_record(TypeName name, std::size_t hashed) const {
+    return data_.structs.index_of(name.text(), hashed) || data_.variants.index_of(name.text(), hashed);
   }
 
   bool alias_is_type(std::size_t start) {
@@ -115,11 +124,12 @@ class ABI::Validator {
       alias_state_[at] = State::OnPath;
       path_.push_back(at);
       const TypeName base = TypeName(data_.typedefs.entry(at).value).strip_suffixes();
-      if (names_type_directly(base)) {
+      const std::size_t hashed = TypedefMap::hash(base.text());
+      if (base.builtin() || is_record(base, hashed)) {
         result = State::Yes;
         break;
       }
-      const auto next = data_.typedefs.index_of(base.text());
+      const auto next = data_.typedefs.index_of(base.text(), hashed);
       if (!next) break;
       at = *next;
     }
@@ -218,6 +228,12 @@ class ABI::Validator {
   std::vector<std::size_t> path_;
 };
 
+Result<ABI, ABIError> ABI::from_str(std::string_view json) {
+  auto definition = ABIDefinition::from_str(json);
+  if (!definition.ok()) return fail(ABIError::json_error(make_cause(std::move(definition).error())));
+  return build(std::move(definition).value());
+}
+
 Result<ABI, ABIError> ABI::from_definition(const ABIDefinition& definition) { return build(definition); }
 
 Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
@@ -279,10 +295,12 @@ bool ABI::is_type_in(const Data& data, TypeName type) {
   // name is not a type, and the walk must end.
   for (std::size_t followed = 0;; ++followed) {
     const TypeName base = current.strip_suffixes();
-    if (base.builtin() || data.structs.contains(base.text()) || data.variants.contains(base.text())) return true;
-    const std::string* target = data.typedefs.find(base.text());
-    if (target == nullptr || followed == data.typedefs.size()) return false;
-    current = TypeName(*target);
+    if (base.builtin()) return true;
+    const std::size_t hashed = TypedefMap::hash(base.text());
+    if (data.structs.index_of(base.text(), hashed) || data.variants.index_of(base.text(), hashed)) return true;
+    const auto alias = data.typedefs.index_of(base.text(), hashed);
+    if (!alias || followed == data.typedefs.size()) return false;
+    current = TypeName(data.typedefs.entry(*alias).value);
   }
 }
 

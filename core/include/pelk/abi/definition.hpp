@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pelk/json/error.hpp"
 #include "pelk/result.hpp"
 #include "pelk/types/name.hpp"
 
@@ -83,6 +84,10 @@ struct ActionResult {
 
 // The whole document. Every list defaults to empty; version is required.
 struct ABIDefinition {
+  // Reads a whole JSON text (one value, optionally surrounded by
+  // whitespace); fails with the reader's message and position.
+  static Result<ABIDefinition, json::JsonError> from_str(std::string_view json);
+
   std::string version;
   std::vector<TypeDef> types;
   std::vector<Struct> structs;

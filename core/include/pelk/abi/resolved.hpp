@@ -34,10 +34,11 @@
 // on demand by ABI::resolve into a ResolvedScratch that the caller keeps.
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "pelk/abi/definition.hpp"
 #include "pelk/abi/typename.hpp"
@@ -113,12 +114,31 @@ struct ResolvedVariant {
   }
 };
 
+// Storage for resolved types whose addresses never change: nodes are made
+// in chunks, and a chunk is never moved.
+class ResolvedTypeArena {
+ public:
+  explicit ResolvedTypeArena(std::size_t chunk_size) : chunk_size_(chunk_size) {}
+  ResolvedType& make() {
+    if (chunks_.empty() || used_ == chunk_size_) {
+      chunks_.push_back(std::make_unique<ResolvedType[]>(chunk_size_));
+      used_ = 0;
+    }
+    return chunks_.back()[used_++];
+  }
+
+ private:
+  std::size_t chunk_size_;
+  std::size_t used_ = 0;
+  std::vector<std::unique_ptr<ResolvedType[]>> chunks_;
+};
+
 // Holds the nodes that ABI::resolve makes for a name the ABI never mentions.
 // Keep it (and the name's text) while using what resolve returned.
 class ResolvedScratch {
  private:
   friend class ABI;
-  std::deque<ResolvedType> nodes_;
+  ResolvedTypeArena nodes_{8};
 };
 
 }  // namespace pelk::abi

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,15 +44,16 @@ class LookupMap {
   auto end() const { return entries_.end(); }
   const Entry& entry(std::size_t index) const { return entries_[index]; }
 
-  // The position of key's entry.
-  std::optional<std::size_t> index_of(KeyView key) const {
+  // The position of key's entry; `hashed` is hash(key).
+  std::optional<std::size_t> index_of(KeyView key, std::size_t hashed) const {
     if (slots_.empty()) return std::nullopt;
-    for (std::size_t slot = hash(key) & mask();; slot = (slot + 1) & mask()) {
+    for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
       const std::uint32_t held = slots_[slot];
       if (held == 0) return std::nullopt;
       if (KeyView(entries_[held - 1].key) == key) return held - 1;
     }
   }
+  std::optional<std::size_t> index_of(KeyView key) const { return index_of(key, hash(key)); }
   const Value* find(KeyView key) const {
     const auto index = index_of(key);
     return index ? &entries_[*index].value : nullptr;
@@ -61,10 +62,16 @@ class LookupMap {
 
   void reserve(std::size_t n);
   // Sets key to value: an existing key keeps its place and takes the new value.
-  void insert_or_assign(Key key, Value value);
+  void insert_or_assign(Key key, Value value) {
+    const std::size_t hashed = hash(KeyView(key));
+    insert_or_assign(std::move(key), std::move(value), hashed);
+  }
+  void insert_or_assign(Key key, Value value, std::size_t hashed);
+
+  // The same for every map with text keys, so one hash serves several lookups.
+  static std::size_t hash(KeyView key);
 
  private:
-  static std::size_t hash(KeyView key);
   std::size_t mask() const { return slots_.size() - 1; }
 
   std::vector<Entry> entries_;
@@ -88,9 +95,9 @@ void LookupMap<Key, Value>::reserve(std::size_t n) {
 }
 
 template <class Key, class Value>
-void LookupMap<Key, Value>::insert_or_assign(Key key, Value value) {
+void LookupMap<Key, Value>::insert_or_assign(Key key, Value value, std::size_t hashed) {
   if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(8, 2 * entries_.size()));
-  for (std::size_t slot = hash(KeyView(key)) & mask();; slot = (slot + 1) & mask()) {
+  for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
     std::uint32_t& held = slots_[slot];
     if (held == 0) {
       entries_.push_back(Entry{std::move(key), std::move(value)});
@@ -104,16 +111,42 @@ void LookupMap<Key, Value>::insert_or_assign(Key key, Value value) {
   }
 }
 
+namespace detail {
+
+// Seeded once per process, so that texts chosen to collide in one process
+// do not collide in another.
+std::uint64_t hash_seed();
+
+inline std::uint64_t mix(std::uint64_t v) {
+  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+  return v ^ (v >> 31);
+}
+
+inline std::size_t hash_text(std::string_view text) {
+  static const std::uint64_t seed = hash_seed();
+  std::uint64_t h = seed ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = mix(h ^ word);
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t shift = 0; i < text.size(); ++i, shift += 8) {
+    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+  }
+  return static_cast<std::size_t>(mix(h ^ tail));
+}
+
+}  // namespace detail
+
 template <class Key, class Value>
 std::size_t LookupMap<Key, Value>::hash(KeyView key) {
   if constexpr (std::is_same_v<KeyView, std::string_view>) {
-    return std::hash<std::string_view>{}(key);
+    return detail::hash_text(key);
   } else {
-    // Names differ mostly in their high bits; mix them down (splitmix64).
-    std::uint64_t v = key.value();
-    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
-    return static_cast<std::size_t>(v ^ (v >> 31));
+    return static_cast<std::size_t>(detail::mix(key.value()));
   }
 }
 
@@ -179,7 +212,7 @@ class ABI {
 
     // Per typedef entry: the text its chain of aliases ends at.
     std::vector<std::string_view> alias_targets;
-    std::deque<ResolvedType> nodes;
+    ResolvedTypeArena nodes{128};
     LookupMap<std::string_view, const ResolvedType*> resolved;
     std::vector<ResolvedStruct> resolved_structs;  // parallel to structs
     std::vector<ResolvedField> resolved_fields;

@@ -73,8 +73,9 @@ class TypeName {
     return is_binary_extension() ? TypeName(text_.substr(0, text_.size() - 1)) : *this;
   }
 
-  // The built-in type whose name the whole text is, byte for byte.
-  constexpr std::optional<AntelopeType> builtin() const { return find_antelope_type(text_); }
+  // The built-in type whose name the whole text is, byte for byte. Looks at
+  // the names of the text's length only.
+  std::optional<AntelopeType> builtin() const;
   // The same, failing with "Matching variant not found".
   Result<AntelopeType, UnknownVariantError> antelope_type() const { return antelope_type_from_str(text_); }
 
