@@ -1,6 +1,9 @@
 #include "pelk/abi/serializer.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,8 +13,16 @@
 namespace pelk::abi {
 
 std::uint64_t detail::hash_seed() {
-  std::random_device source;
-  return (std::uint64_t{source()} << 32) ^ source();
+  // Without an entropy source, the seed still differs between runs through
+  // the clock and the address of this function's frame.
+  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  seed ^= reinterpret_cast<std::uintptr_t>(&seed);
+  try {
+    std::random_device source;
+    seed ^= (std::uint64_t{source()} << 32) ^ source();
+  } catch (...) {
+  }
+  return seed;
 }
 
 namespace {
