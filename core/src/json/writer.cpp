@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "pelk/text.hpp"
 
@@ -34,7 +35,10 @@ ShortestDigits shortest_digits(double value) {
   for (; p != end && *p != 'e'; ++p) {
     if (*p != '.') out.digits[out.count++] = *p;
   }
-  out.exponent = std::atoi(p + 1);
+  // The exponent follows the 'e' as a sign and at least two digits.
+  const char* digits = p + 2;
+  std::from_chars(digits, end, out.exponent);
+  if (p[1] == '-') out.exponent = -out.exponent;
   return out;
 }
 
@@ -174,14 +178,6 @@ void append_number(std::string& out, const Number& number) {
     case Number::Kind::NegInt: append_integer(out, *number.as_i64()); return;
     case Number::Kind::Float: append_float(out, number.as_f64()); return;
   }
-}
-
-std::string float_plain_text(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  std::string out;
-  append_plain(out, shortest_digits(value));
-  return out;
 }
 
 // TextWriter

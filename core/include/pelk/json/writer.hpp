@@ -31,10 +31,6 @@ void append_quoted(std::string& out, std::string_view text);
 // decimal exponent lies in -5..15, else 1e+20, 1.5e-7. A float that is not
 // finite has no JSON form and is written as null.
 void append_number(std::string& out, const Number& number);
-// The float in the shortest form that reads back as the same double, always
-// in plain notation and with a point (1.5, 100000000000000000000.0, -0.0):
-// the form error messages show.
-std::string float_plain_text(double value);
 
 // Writes JSON text; a writer of the generic serialization interface.
 // Tuples are written as arrays.

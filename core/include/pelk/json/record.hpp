@@ -1,0 +1,262 @@
+#pragma once
+// Typed JSON reading: value rules, and records read in object or positional
+// form, from a text (without building a Value first) or from a parsed Value,
+// by the same reading code.
+//
+// A value rule is a type with
+//   static Result<T, JsonError> read(Deserializer& de);
+// `Deserialize<T>` is the rule of type T; rules exist for std::string (a
+// string, escapes decoded), unsigned integers ("u8" .. "u64"), std::vector
+// (a list), `Name` and `Bytes` (borrowed strings with their own checks).
+//
+// Declaring a record: list its members once, in declaration order; that
+// order is also the order of its positional (array) form.
+//
+//   struct Field { std::string name; std::string type_; };
+//   struct Struct { std::string name; std::string base; std::vector<Field> fields; };
+//
+//   template <>
+//   struct pelk::json::Deserialize<Field> {
+//     static Result<Field, JsonError> read(Deserializer& de) {
+//       return read_record<Field>(de, "Field",
+//                                 required("name", &Field::name),
+//                                 required("type", &Field::type_));
+//     }
+//   };
+//   template <>
+//   struct pelk::json::Deserialize<Struct> {
+//     static Result<Struct, JsonError> read(Deserializer& de) {
+//       return read_record<Struct>(de, "Struct",
+//                                  required("name", &Struct::name),
+//                                  defaulted("base", &Struct::base),  // empty when absent
+//                                  required("fields", &Struct::fields));
+//     }
+//   };
+//
+//   json::from_str<Struct>(text)    reads a whole text; only whitespace may follow
+//   json::from_value<Struct>(value) reads a parsed value; errors carry no position
+//
+// A member may name its own rule: required<MyRule>("key", &S::member).
+// A rule's own check (a bad name, bad hex) fails with JsonError::custom(text)
+// and no position: the record around it supplies one. An error about the
+// value just read (wrong kind, out of range) goes through de.locate().
+//
+// Object form: keys in any order; a known key met twice fails with
+// "duplicate field `{key}`"; unknown keys are skipped whatever their value;
+// after the object, the first required member not seen fails with
+// "missing field `{key}`", and defaulted ones keep their default (T{}).
+// Positional form: elements are the members in order; when the array ends
+// early, defaulted members take their default and a required one fails with
+// "invalid length {position}, expected struct {record} with {count} elements";
+// a surplus element fails with "trailing characters".
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "pelk/bytes.hpp"
+#include "pelk/json/error.hpp"
+#include "pelk/json/reader.hpp"
+#include "pelk/json/value_reader.hpp"
+#include "pelk/result.hpp"
+#include "pelk/types/name.hpp"
+
+namespace pelk::json {
+
+template <class T, class Enable = void>
+struct Deserialize;
+
+// Reads a container's content with body, then closes it. The close runs even
+// after body failed: what it steps over decides where a failure without a
+// position of its own is reported.
+template <class Body>
+auto read_and_close(Deserializer& de, Deserializer::Form form, Body&& body) -> decltype(body()) {
+  auto result = body();
+  auto closed = form == Deserializer::Form::Object ? de.close_map() : de.close_seq();
+  if (!result.ok()) return fail(de.locate(std::move(result).error()));
+  if (!closed.ok()) return fail(std::move(closed).error());
+  return result;
+}
+
+// A string with escapes decoded: "a string".
+template <>
+struct Deserialize<std::string> {
+  static Result<std::string, JsonError> read(Deserializer& de);
+};
+
+// A string without escapes, as the input's own text: "a borrowed string".
+// The view lives until the next read.
+struct BorrowedStr {
+  static Result<std::string_view, JsonError> read(Deserializer& de);
+};
+
+// An unsigned integer that fits max; name is the expected text ("u64").
+Result<std::uint64_t, JsonError> read_unsigned(Deserializer& de, std::uint64_t max, std::string_view name);
+
+template <class T>
+struct Deserialize<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<T, bool>>> {
+  static Result<T, JsonError> read(Deserializer& de) {
+    constexpr std::string_view kName = sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "u32" : "u64";
+    PELK_TRY(const std::uint64_t value, read_unsigned(de, std::numeric_limits<T>::max(), kName));
+    return static_cast<T>(value);
+  }
+};
+
+// A list: "a sequence", each element read by Rule.
+template <class T, class Rule = Deserialize<T>>
+struct ListOf {
+  static Result<std::vector<T>, JsonError> read(Deserializer& de) {
+    PELK_TRY_VOID(de.open_seq(Expected("a sequence")));
+    return read_and_close(de, Deserializer::Form::Array, [&de]() -> Result<std::vector<T>, JsonError> {
+      std::vector<T> items;
+      bool first = true;
+      while (true) {
+        PELK_TRY(const bool more, de.next_element(first));
+        if (!more) return items;
+        PELK_TRY(T item, Rule::read(de));
+        items.push_back(std::move(item));
+      }
+    });
+  }
+};
+
+template <class T>
+struct Deserialize<std::vector<T>> : ListOf<T> {};
+
+// A name: a borrowed string given to Name::from_str; a rejected text fails
+// with the name error's message.
+template <>
+struct Deserialize<Name> {
+  static Result<Name, JsonError> read(Deserializer& de);
+};
+
+// Bytes: a borrowed string of hex; bad hex fails with the hex error's message.
+template <>
+struct Deserialize<Bytes> {
+  static Result<Bytes, JsonError> read(Deserializer& de);
+};
+
+// One member of a record: its JSON key, where it lives, whether it must be
+// present, and the rule that reads it.
+template <class S, class T, class Rule>
+struct RecordMember {
+  std::string_view key;
+  T S::*field;
+  bool required;
+};
+
+template <class Rule, class T>
+using RuleOr = std::conditional_t<std::is_void_v<Rule>, Deserialize<T>, Rule>;
+
+template <class Rule = void, class S, class T>
+constexpr RecordMember<S, T, RuleOr<Rule, T>> required(std::string_view key, T S::*field) {
+  return {key, field, true};
+}
+
+template <class Rule = void, class S, class T>
+constexpr RecordMember<S, T, RuleOr<Rule, T>> defaulted(std::string_view key, T S::*field) {
+  return {key, field, false};
+}
+
+namespace detail {
+
+template <class S, class T, class Rule>
+Result<void, JsonError> read_member(Deserializer& de, S& out, const RecordMember<S, T, Rule>& member) {
+  PELK_TRY(T value, Rule::read(de));
+  out.*member.field = std::move(value);
+  return {};
+}
+
+template <class S, class... M>
+Result<void, JsonError> read_object_form(Deserializer& de, S& out, const M&... members) {
+  constexpr std::size_t kNone = sizeof...(M);
+  std::uint64_t seen = 0;
+  bool first = true;
+  while (true) {
+    PELK_TRY(const std::optional<std::string_view> key, de.next_key(first));
+    if (!key) break;
+    std::size_t index = kNone;
+    {
+      std::size_t i = 0;
+      ((index == kNone && members.key == *key ? index = i : 0, ++i), ...);
+    }
+    if (index == kNone) {
+      PELK_TRY_VOID(de.begin_value());
+      PELK_TRY_VOID(de.skip_value());
+      continue;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    if ((seen & bit) != 0) return fail(JsonError::duplicate_field(*key));
+    seen |= bit;
+    PELK_TRY_VOID(de.begin_value());
+    Result<void, JsonError> read;
+    std::size_t i = 0;
+    ((i++ == index ? (void)(read = read_member(de, out, members)) : void()), ...);
+    if (!read.ok()) return read;
+  }
+  std::optional<std::string_view> missing;
+  std::size_t i = 0;
+  ((!missing && members.required && (seen & (std::uint64_t{1} << i)) == 0 ? (void)(missing = members.key) : void(),
+    ++i),
+   ...);
+  if (missing) return fail(JsonError::missing_field(*missing));
+  return {};
+}
+
+template <class S, class... M>
+Result<void, JsonError> read_positional_form(Deserializer& de, S& out, std::string_view record, const M&... members) {
+  bool first = true;
+  std::size_t position = 0;
+  Result<void, JsonError> read;
+  const auto one = [&](const auto& member) -> Result<void, JsonError> {
+    PELK_TRY(const bool present, de.next_element(first));
+    if (present) return read_member(de, out, member);
+    if (!member.required) return {};
+    return fail(JsonError::invalid_length(
+        position, "struct " + std::string(record) + " with " + std::to_string(sizeof...(M)) + " elements"));
+  };
+  ((read.ok() ? (void)(read = one(members), ++position) : void()), ...);
+  return read;
+}
+
+}  // namespace detail
+
+// Reads record S in object or positional form; record is its name as the
+// messages show it ("struct {record}").
+template <class S, class... M>
+Result<S, JsonError> read_record(Deserializer& de, std::string_view record, const M&... members) {
+  static_assert(sizeof...(M) <= 64, "a record has at most 64 members");
+  PELK_TRY(const Deserializer::Form form, de.open_record(Expected("struct ", record)));
+  return read_and_close(de, form, [&]() -> Result<S, JsonError> {
+    S out{};
+    if (form == Deserializer::Form::Object) {
+      PELK_TRY_VOID(detail::read_object_form(de, out, members...));
+    } else {
+      PELK_TRY_VOID(detail::read_positional_form(de, out, record, members...));
+    }
+    return out;
+  });
+}
+
+// Reads a whole JSON text as T; only whitespace may follow the value.
+template <class T, class Rule = Deserialize<T>>
+Result<T, JsonError> from_str(std::string_view text) {
+  TextDeserializer de(text);
+  PELK_TRY(T value, Rule::read(de));
+  PELK_TRY_VOID(de.finish());
+  return value;
+}
+
+// Reads a parsed value as T.
+template <class T, class Rule = Deserialize<T>>
+Result<T, JsonError> from_value(const Value& value) {
+  ValueDeserializer de(value);
+  return Rule::read(de);
+}
+
+}  // namespace pelk::json
