@@ -150,9 +150,9 @@ TEST(AntelopeValue, RoundTripsThroughJsonTextAndBinary) {
     ASSERT_TRUE(again.ok()) << full_error_message(again.error());
     EXPECT_EQ(*again, value);
 
-    // The text form: the JSON string's text, or the JSON text of a number or
-    // boolean. float128 has none; an extended asset's is a JSON document.
-    if (c.type == T::Float128 || c.type == T::ExtendedAsset) continue;
+    // The text form: the JSON string's text, or the JSON text of the other
+    // kinds (an extended asset's is a JSON document). float128 has none.
+    if (c.type == T::Float128) continue;
     const json::Value out = value.to_variant();
     const std::string text = out.is_string() ? *out.as_string() : c.json;
     auto from_text = AntelopeValue::from_str(c.type, text);
@@ -383,6 +383,32 @@ TEST(AntelopeValue, ExtendedAssetFromJsonObjects) {
   EXPECT_EQ(bad_quantity.error().repr(), "1.0000 eos");
 }
 
+TEST(AntelopeValue, ExtendedAssetFromTextIsOneJsonDocument) {
+  struct Case {
+    std::string_view text;
+    std::string_view outcome;
+  };
+  const Case kCases[] = {
+      {"{\"quantity\":\"1.0000 EOS\",\"contract\":\"eosio.token\"}",
+       "{\"quantity\":\"1.0000 EOS\",\"contract\":\"eosio.token\"}"},
+      {" { \"contract\" : \"eosio\", \"quantity\" : \"-0.5 X\" } ", "{\"quantity\":\"-0.5 X\",\"contract\":\"eosio\"}"},
+      {"1.0000 EOS", "cannot parse JSON string: trailing characters at line 1 column 8"},
+      {"", "cannot parse JSON string: EOF while parsing a value at line 1 column 0"},
+      {"{\"quantity\":\"1.0000 EOS\",\"contract\":\"eosio.token\"} x",
+       "cannot parse JSON string: trailing characters at line 1 column 52"},
+      // A JSON document of the wrong shape fails as from_variant does.
+      {"\"1.0000 EOS\"", "cannot convert given variant \"1.0000 EOS\" to Antelope type \"extended_asset\""},
+      {"{\"quantity\":5,\"contract\":\"eosio\"}", "invalid conversion: cannot convert given variant 5 to type \"&str\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(outcome(AntelopeValue::from_str(T::ExtendedAsset, c.text)), c.outcome);
+  }
+  auto r = AntelopeValue::from_str(T::ExtendedAsset, "{\"quantity\":\"1.0000 EOS\",\"contract\":\"eosio.token\"}");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(bin_hex(*r).size(), 48u);
+}
+
 TEST(AntelopeValue, BinaryErrorsKeepWhatWasRead) {
   struct Case {
     AntelopeType type;
@@ -478,6 +504,17 @@ TEST(AntelopeValueDiagnostics, EachConversionRunsInAnInfoSpan) {
   ASSERT_TRUE(AntelopeValue::from_variant(T::BlockTimestamp, "2000-01-01T00:00:00.500").ok());
   ASSERT_EQ(sink.spans.size(), 1u);
   EXPECT_EQ(sink.spans[0].fields.at("typename"), "BlockTimestamp");
+
+  // The extended asset's text is read as JSON, then as a JSON-like value.
+  sink.spans.clear();
+  sink.exited.clear();
+  ASSERT_TRUE(AntelopeValue::from_str(T::ExtendedAsset, "{\"quantity\":\"1 X\",\"contract\":\"a\"}").ok());
+  ASSERT_EQ(sink.spans.size(), 2u);
+  EXPECT_EQ(sink.spans[0].name, "from_str");
+  EXPECT_EQ(sink.spans[0].fields.at("repr"), "{\"quantity\":\"1 X\",\"contract\":\"a\"}");
+  EXPECT_EQ(sink.spans[1].name, "from_variant");
+  EXPECT_EQ(sink.spans[1].fields.at("v"), "Object {\"quantity\": String(\"1 X\"), \"contract\": String(\"a\")}");
+  EXPECT_EQ(sink.exited, (std::vector<std::string>{"from_variant", "from_str"}));
 
   sink.spans.clear();
   const Bytes bin = *Bytes::from_hex("01");

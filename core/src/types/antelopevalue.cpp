@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pelk/diag.hpp"
+#include "pelk/json/reader.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/text.hpp"
 
@@ -167,9 +168,9 @@ Result<AntelopeValue, InvalidValue> extended_asset_from_variant(const json::Valu
 }
 
 Result<AntelopeValue, InvalidValue> extended_asset_from_str(std::string_view text) {
-  // TODO(json reader): read the text as one JSON document.
-  (void)text;
-  return fail(InvalidValue::json_parse(make_cause(TextError("no JSON reader"))));
+  auto document = json::parse(text);
+  if (!document) return fail(InvalidValue::json_parse(std::move(document).error()));
+  return AntelopeValue::from_variant(T::ExtendedAsset, *document);
 }
 
 json::Value extended_asset_to_variant(const ExtendedAsset& value) {
@@ -259,7 +260,9 @@ InvalidValue InvalidValue::crypto_data(InvalidCryptoData source) {
   return {Kind::CryptoData, make_cause(std::move(source))};
 }
 
-InvalidValue InvalidValue::json_parse(ErrorPtr source) { return {Kind::JsonParse, std::move(source)}; }
+InvalidValue InvalidValue::json_parse(json::JsonError source) {
+  return {Kind::JsonParse, make_cause(std::move(source))};
+}
 
 InvalidValue InvalidValue::date_time_parse(DateTimeParseError source) {
   return {Kind::DateTimeParse, make_cause(source)};

@@ -20,6 +20,7 @@
 #include "pelk/datetime.hpp"
 #include "pelk/error.hpp"
 #include "pelk/hex.hpp"
+#include "pelk/json/error.hpp"
 #include "pelk/json/value.hpp"
 #include "pelk/parse.hpp"
 #include "pelk/result.hpp"
@@ -55,8 +56,7 @@ class InvalidValue final : public Error {
   static InvalidValue invalid_asset(std::string repr, InvalidAsset source);
   static InvalidValue from_hex(HexError source);
   static InvalidValue crypto_data(InvalidCryptoData source);
-  // source: the JSON reader's error.
-  static InvalidValue json_parse(ErrorPtr source);
+  static InvalidValue json_parse(json::JsonError source);
   static InvalidValue date_time_parse(DateTimeParseError source);
 
   Kind kind() const { return kind_; }
