@@ -36,13 +36,6 @@ auto lift(Result<P<type>, E>&& read) -> Result<AntelopeValue, decltype(wrap_erro
   return AntelopeValue::make<type>(std::move(read).value());
 }
 
-std::string cause_debug(const Error& cause) {
-  if (const auto* e = dynamic_cast<const ConversionError*>(&cause)) return e->debug_string();
-  if (const auto* e = dynamic_cast<const InvalidCryptoData*>(&cause)) return e->debug_string();
-  if (dynamic_cast<const ParseBoolError*>(&cause)) return "ParseBoolError";
-  return debug_quote(cause.message());
-}
-
 // ---- diagnostics --------------------------------------------------------------
 
 diag::Field type_field(AntelopeType type) { return {"typename", std::string(debug_name(type))}; }
@@ -296,7 +289,14 @@ std::string InvalidValue::debug_string() const {
   }
   out += " { ";
   if (kind_ == Kind::Asset) out += "repr: " + debug_quote(repr_) + ", ";
-  return out + "source: " + cause_debug(*source_) + " }";
+  out += "source: ";
+  switch (kind_) {
+    case Kind::Bool: out += "ParseBoolError"; break;
+    case Kind::Conversion: out += static_cast<const ConversionError&>(*source_).debug_string(); break;
+    case Kind::CryptoData: out += static_cast<const InvalidCryptoData&>(*source_).debug_string(); break;
+    default: out += debug_quote(source_->message()); break;
+  }
+  return out + " }";
 }
 
 // ---- AntelopeValue ------------------------------------------------------------
