@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "crypto.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/types/name.hpp"
 #include "py/class.hpp"
 #include "py/export.hpp"
 #include "py/module.hpp"
 #include "py/object.hpp"
+#include "time.hpp"
 #include "util.hpp"
 
 namespace pelk::python {
@@ -66,13 +68,12 @@ py::Ref PyName::create_class(py::Handle module) {
 
 // ---------------------------------------------------------------------------
 // Submodules. The exec step of each adds its classes and functions, in
-// order, as they land; until then the submodules are empty.
+// order, as they land; until then the submodules are empty. Those of crypto
+// and time are in their own sources.
 
 bool exec_abi(py::Handle) { return true; }
 bool exec_api(py::Handle) { return true; }
 bool exec_chain(py::Handle) { return true; }
-bool exec_crypto(py::Handle) { return true; }
-bool exec_time(py::Handle) { return true; }
 
 PyModuleDef_Slot abi_slots[] = {py::exec_slot<&exec_abi>(), {0, nullptr}};
 PyModuleDef_Slot api_slots[] = {py::exec_slot<&exec_api>(), {0, nullptr}};

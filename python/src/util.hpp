@@ -4,8 +4,11 @@
 
 #include <string_view>
 
+#include "pelk/datetime.hpp"
 #include "pelk/error.hpp"
+#include "pelk/types/crypto.hpp"
 #include "pelk/types/name.hpp"
+#include "pelk/types/time.hpp"
 #include "py/ref.hpp"
 
 namespace pelk::python {
@@ -16,6 +19,12 @@ template <class E>
 PyObject* exception_for() = delete;
 template <>
 inline PyObject* exception_for<InvalidName>() { return PyExc_ValueError; }
+template <>
+inline PyObject* exception_for<DateTimeParseError>() { return PyExc_ValueError; }
+template <>
+inline PyObject* exception_for<InvalidTimePoint>() { return PyExc_ValueError; }
+template <>
+inline PyObject* exception_for<InvalidCryptoData>() { return PyExc_ValueError; }
 
 // Raises exception_type with full_error_message(error): the error's text and
 // the text of each cause, joined by ": ". Returns a null Ref. For an error

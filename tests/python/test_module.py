@@ -38,6 +38,16 @@ def test_submodule_has_its_bare_name_and_a_dotted_entry_in_sys_modules(name):
     assert sys.modules[f"pelk.{name}"] is submodule
 
 
+@pytest.mark.parametrize("name, names", [
+    ("crypto", ["PrivateKey", "PublicKey"]),
+    ("time", ["TimePoint", "TimePointSec"]),
+])
+def test_submodule_all_lists_its_classes_in_the_order_they_were_added(name, names):
+    submodule = getattr(pelk, name)
+    assert submodule.__all__ == names
+    assert all(getattr(submodule, item).__module__ == f"pelk.{name}" for item in names)
+
+
 def test_all_six_modules_share_one_docstring():
     assert pelk.__doc__
     assert all(getattr(pelk, name).__doc__ == pelk.__doc__ for name in SUBMODULES)
