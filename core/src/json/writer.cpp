@@ -92,7 +92,45 @@ void append_integer(std::string& out, T value) {
   out.append(buf, end);
 }
 
-void append_debug(std::string& out, const Value& value) {
+// Appends the debug form; with `indent` set, containers take several lines:
+// each item on a line of its own, four blanks deeper than its container,
+// followed by a comma.
+void append_debug(std::string& out, const Value& value, const std::string* indent = nullptr);
+
+void append_debug_items_multiline(std::string& out, const Value& value, const std::string& indent) {
+  const std::string inner = indent + "    ";
+  const auto item_line = [&] {
+    out += '\n';
+    out += inner;
+  };
+  if (const Array* items = value.as_array()) {
+    for (const Value& item : *items) {
+      item_line();
+      append_debug(out, item, &inner);
+      out += ',';
+    }
+  } else {
+    for (const Member& m : *value.as_object()) {
+      item_line();
+      out += debug_quote(m.key);
+      out += ": ";
+      append_debug(out, m.value, &inner);
+      out += ',';
+    }
+  }
+  out += '\n';
+  out += indent;
+}
+
+void append_debug(std::string& out, const Value& value, const std::string* indent) {
+  const bool multiline = indent != nullptr && ((value.is_array() && !value.as_array()->empty()) ||
+                                               (value.is_object() && !value.as_object()->empty()));
+  if (multiline) {
+    out += value.is_array() ? "Array [" : "Object {";
+    append_debug_items_multiline(out, value, *indent);
+    out += value.is_array() ? ']' : '}';
+    return;
+  }
   switch (value.kind()) {
     case Value::Kind::Null: out += "Null"; return;
     case Value::Kind::Bool: out += *value.as_bool() ? "Bool(true)" : "Bool(false)"; return;
@@ -142,6 +180,13 @@ std::string to_pretty_string(const Value& value) { return to_json_pretty_string(
 std::string to_debug_string(const Value& value) {
   std::string out;
   append_debug(out, value);
+  return out;
+}
+
+std::string to_debug_pretty_string(const Value& value) {
+  std::string out;
+  const std::string indent;
+  append_debug(out, value, &indent);
   return out;
 }
 

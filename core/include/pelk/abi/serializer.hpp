@@ -6,6 +6,23 @@
 //   auto abi = ABI::from_str(json_text);   // read, build and validate
 //   abi->is_type("name[]");                // true
 //   abi->structs().find("transfer");       // the Struct, or null
+//
+// The encoder and the decoder (encoder.cpp, decoder.cpp) code a JSON-like
+// value as a type the ABI names, aliases followed:
+//
+//   Bytes data;
+//   abi->encode_variant_(true, data, "transfer", args);   // args: json::Value
+//   ByteStream stream(data.view());
+//   auto args_back = abi->decode_variant_(stream, "transfer");
+//
+// Built-in values go through AntelopeValue; the coders write and read only
+// counts, presence bytes and variant tags themselves. Arrays "T[]" are a
+// varuint32 count and the elements; a sized array "T[N]" is exactly N
+// elements without a count, and encoding refuses an input array of another
+// length. Both coders stop at kMaxCoderDepth nested levels, and a decoding
+// may produce at most kDecodeValueAllowance + kDecodeValuesPerByte values
+// per input byte, so that data needing no bytes (arrays of empty structs)
+// cannot make it allocate without bound.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +39,11 @@
 #include "pelk/abi/error.hpp"
 #include "pelk/abi/resolved.hpp"
 #include "pelk/abi/typename.hpp"
+#include "pelk/bytes.hpp"
+#include "pelk/bytestream.hpp"
+#include "pelk/json/value.hpp"
 #include "pelk/result.hpp"
+#include "pelk/types/antelopetype.hpp"
 #include "pelk/types/name.hpp"
 
 namespace pelk::abi {
@@ -150,6 +171,17 @@ std::size_t LookupMap<Key, Value>::hash(KeyView key) {
   }
 }
 
+// A count or a variant tag read by the decoder must be below this.
+inline constexpr std::size_t kMaxDecodeCount = 1'000'000;
+// The deepest nesting of types and data either coder follows: array,
+// optional and variant elements, struct fields and bases each add a level.
+inline constexpr std::size_t kMaxCoderDepth = 64;
+// A decoding of n bytes produces at most kDecodeValueAllowance +
+// kDecodeValuesPerByte * n values (every array item, optional or variant
+// payload, struct and field counts one).
+inline constexpr std::size_t kDecodeValueAllowance = 4096;
+inline constexpr std::size_t kDecodeValuesPerByte = 16;
+
 class ABI {
  public:
   using TypedefMap = LookupMap<std::string, std::string>;
@@ -196,10 +228,32 @@ class ABI {
   const ResolvedStruct* resolved_struct(std::string_view name) const;
   const ResolvedVariant* resolved_variant(std::string_view name) const;
 
+  // Appends the binary form of value as the type that `type` names. The
+  // first failure is returned unchanged from whatever depth it arose at; out
+  // may then hold the bytes written before it. `allow_extensions` is the
+  // binary-extension flag: every caller sets it, and it changes nothing
+  // (extension fields are accepted at every depth).
+  Result<void, ABIError> encode_variant_(bool allow_extensions, Bytes& out, TypeName type,
+                                         const json::Value& value) const;
+  // The same for a struct given by its definition (one of this ABI's own,
+  // or another whose field types this ABI knows).
+  Result<void, ABIError> encode_struct(bool allow_extensions, Bytes& out, const Struct& s,
+                                       const json::Value& value) const;
+
+  // Reads one value of the type that `type` names and returns its JSON-like
+  // form. Bytes after it stay unread; after a failure the stream stands
+  // wherever reading stopped.
+  Result<json::Value, ABIError> decode_variant_(ByteStream& stream, TypeName type) const;
+  // The same for a struct given by its definition: a JSON object of its
+  // base's members, then its own.
+  Result<json::Value, ABIError> decode_struct(ByteStream& stream, const Struct& s) const;
+
  private:
   class Builder;
   class Validator;
   class Resolver;
+  class Encoder;
+  class Decoder;
 
   // Built once, then never changed.
   struct Data {
@@ -230,5 +284,13 @@ class ABI {
   // (resolved forms, texts) stays valid while any copy lives.
   std::shared_ptr<const Data> data_;
 };
+
+// Reads one value of a built-in type and returns its JSON form; a failed
+// read is a DeserializeError naming `what`, the reader's error its cause.
+Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what);
+
+// Reads a varuint32 count or tag; a failed read is a DeserializeError naming
+// `what`, and a value of kMaxDecodeCount or more an IntegrityError.
+Result<std::size_t, ABIError> decode_usize(ByteStream& stream, std::string_view what);
 
 }  // namespace pelk::abi

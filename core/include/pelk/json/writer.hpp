@@ -23,6 +23,10 @@ std::string to_string(const Value& value);
 std::string to_pretty_string(const Value& value);
 // Null, Bool(true), Number(5), String("a"), Array [..], Object {"k": ..}.
 std::string to_debug_string(const Value& value);
+// The debug form over several lines: each array item and object member on a
+// line of its own, indented by four blanks per level and followed by a comma;
+// empty containers stay "Array []" and "Object {}".
+std::string to_debug_pretty_string(const Value& value);
 
 // Appends text as a JSON string, quotes included.
 void append_quoted(std::string& out, std::string_view text);
