@@ -57,41 +57,44 @@ json::Array reserved_array(std::size_t n) {
 
 }  // namespace
 
+// Decodes into the place the value goes (an array slot, an object member),
+// so that a value is built once and not moved up through every level.
 class ABI::Decoder {
  public:
   explicit Decoder(ByteStream& stream) : stream_(stream), input_size_(stream.remaining()) {
     const std::size_t most = std::numeric_limits<std::size_t>::max();
-    values_left_ = input_size_ > (most - kDecodeValueAllowance) / kDecodeValuesPerByte
-                       ? most
-                       : kDecodeValueAllowance + kDecodeValuesPerByte * input_size_;
-    budget_ = values_left_;
+    budget_ = input_size_ > (most - kDecodeValueAllowance) / kDecodeValuesPerByte
+                  ? most
+                  : kDecodeValueAllowance + kDecodeValuesPerByte * input_size_;
+    values_left_ = budget_;
   }
 
   // `depth` counts the levels of nested values, the outermost being 1.
-  Result<json::Value, ABIError> value(const ResolvedType& type, std::size_t depth) {
+  Result<void, ABIError> value(const ResolvedType& type, json::Value& out, std::size_t depth) {
     if (depth > kMaxCoderDepth) return fail(too_deep(type.rtype.text()));
-    PELK_TRY_VOID(take_value());
+    if (values_left_ == 0) return fail(over_budget());
+    --values_left_;
     switch (type.kind) {
-      case Kind::Builtin: return read_value(stream_, type.builtin, "single `AntelopeValue`");
-      case Kind::BuiltinArray: return builtin_array(type);
+      case Kind::Builtin: return read_into(type.builtin, "single `AntelopeValue`", out);
+      case Kind::BuiltinArray: return builtin_array(type, out);
       case Kind::BuiltinOptional: {
         PELK_TRY(const bool present, read_presence());
-        if (!present) return json::Value();
-        return read_value(stream_, type.builtin, "optional value");
+        if (!present) return {};
+        return read_into(type.builtin, "optional value", out);
       }
       case Kind::Array: {
         PELK_TRY(const std::size_t n, decode_usize(stream_, kItemCount));
         emit_array_start(n, type.ftype);
-        return elements(*type.element, n, depth);
+        return elements(*type.element, n, out, depth);
       }
       case Kind::Optional: {
         PELK_TRY(const bool present, read_presence());
-        if (!present) return json::Value();
-        return value(*type.element, depth + 1);
+        if (!present) return {};
+        return value(*type.element, out, depth + 1);
       }
-      case Kind::SizedArray: return sized_array(type, depth);
-      case Kind::Variant: return variant(type, depth);
-      case Kind::Struct: return structure(*type.struct_, depth);
+      case Kind::SizedArray: return sized_array(type, out, depth);
+      case Kind::Variant: return variant(type, out, depth);
+      case Kind::Struct: return structure(*type.struct_, out, depth);
       case Kind::Unknown: break;
     }
     return fail(unknown_type(type.rtype));
@@ -100,22 +103,24 @@ class ABI::Decoder {
   // The base's members (its own base first), then the own fields. The end
   // of the data is looked for before each own field: from there on, only
   // extension fields may follow, and they are left out.
-  Result<json::Value, ABIError> structure(const ResolvedStruct& s, std::size_t depth) {
+  Result<void, ABIError> structure(const ResolvedStruct& s, json::Value& out, std::size_t depth) {
     if (depth > kMaxCoderDepth) return fail(too_deep(s.name()));
+    const bool debug = debug_enabled();
     const std::string& base_name = s.definition->base;
-    if (debug_enabled()) {
+    if (debug) {
       debug_message("reading struct with name \"" + std::string(s.name()) + "\" and base \"" + base_name + "\"");
     }
-    json::Object object;
+    out = json::Object();
     if (!base_name.empty()) {
       // Only a definition from outside the ABI can name a missing base.
       if (s.base == nullptr) return fail(unknown_type(TypeName(base_name)));
-      PELK_TRY_VOID(take_value());
-      PELK_TRY(json::Value base, structure(*s.base, depth + 1));
-      if (debug_enabled()) debug_message("base " + json::to_debug_string(coder::redacted(*s.base, base)));
-      object = std::move(*base.as_object());
+      if (values_left_ == 0) return fail(over_budget());
+      --values_left_;
+      PELK_TRY_VOID(structure(*s.base, out, depth + 1));
+      if (debug) debug_message("base " + json::to_debug_string(coder::redacted(*s.base, out)));
     }
-    if (debug_enabled()) debug_message("reading " + std::to_string(s.fields.size()) + " fields");
+    if (debug) debug_message("reading " + std::to_string(s.fields.size()) + " fields");
+    json::Object& object = *out.as_object();
     object.reserve(object.size() + s.fields.size());
     bool extension_seen = false;
     for (const ResolvedField& field : s.fields) {
@@ -124,29 +129,38 @@ class ABI::Decoder {
         if (field.is_binary_extension()) continue;
         return fail(end_of_data(s, field, extension_seen));
       }
-      PELK_TRY(json::Value v, value(*field.resolved, depth + 1));
-      if (debug_enabled()) {
-        debug_message("decoded field '" + std::string(field.name) + "' with type `" + field.type.to_string() +
-                      "`: " + json::to_string(coder::redacted(*field.resolved, v)));
+      // A name met again (in the struct or its bases) keeps its place and
+      // takes the new value.
+      json::Value* slot = object.find(field.name);
+      if (slot == nullptr) {
+        object.push_back(std::string(field.name), json::Value());
+        slot = &std::prev(object.end())->value;
+      } else {
+        *slot = json::Value();
       }
-      object.insert(std::string(field.name), std::move(v));
+      PELK_TRY_VOID(value(*field.resolved, *slot, depth + 1));
+      if (debug) {
+        debug_message("decoded field '" + std::string(field.name) + "' with type `" + field.type.to_string() +
+                      "`: " + json::to_string(coder::redacted(*field.resolved, *slot)));
+      }
     }
-    json::Value result(std::move(object));
-    if (debug_enabled()) {
+    if (debug) {
       debug_message("fully decoded `" + std::string(s.name()) +
-                    "` struct: " + json::to_debug_pretty_string(coder::redacted(s, result)));
+                    "` struct: " + json::to_debug_pretty_string(coder::redacted(s, out)));
     }
-    return result;
+    return {};
   }
 
  private:
-  // Counts one value against the budget of this decoding.
-  Result<void, ABIError> take_value() {
-    if (values_left_ == 0) {
-      return fail(decode_error("more than " + std::to_string(budget_) + " values in " + std::to_string(input_size_) +
-                               " bytes of input"));
-    }
-    --values_left_;
+  ABIError over_budget() const {
+    return decode_error("more than " + std::to_string(budget_) + " values in " + std::to_string(input_size_) +
+                        " bytes of input");
+  }
+
+  Result<void, ABIError> read_into(AntelopeType type, std::string_view what, json::Value& out) {
+    auto read = AntelopeValue::from_bin(type, stream_);
+    if (!read) return fail(ABIError::deserialize_error(std::string(what), std::move(read).error()));
+    out = read->to_variant();
     return {};
   }
 
@@ -159,37 +173,38 @@ class ABI::Decoder {
     return *byte == 1;
   }
 
-  Result<json::Value, ABIError> builtin_array(const ResolvedType& type) {
+  Result<void, ABIError> builtin_array(const ResolvedType& type, json::Value& out) {
     PELK_TRY(const std::size_t n, decode_usize(stream_, kItemCount));
     emit_array_start(n, type.ftype);
-    json::Array items = reserved_array(n);
+    out = reserved_array(n);
+    json::Array& items = *out.as_array();
     for (std::size_t i = 0; i < n; ++i) {
-      PELK_TRY_VOID(take_value());
-      PELK_TRY(json::Value item, read_value(stream_, type.builtin, "array item"));
-      items.push_back(std::move(item));
+      if (values_left_ == 0) return fail(over_budget());
+      --values_left_;
+      PELK_TRY_VOID(read_into(type.builtin, "array item", items.emplace_back()));
     }
-    return items;
+    return {};
   }
 
-  Result<json::Value, ABIError> elements(const ResolvedType& element, std::size_t n, std::size_t depth) {
-    json::Array items = reserved_array(n);
+  Result<void, ABIError> elements(const ResolvedType& element, std::size_t n, json::Value& out, std::size_t depth) {
+    out = reserved_array(n);
+    json::Array& items = *out.as_array();
     for (std::size_t i = 0; i < n; ++i) {
-      PELK_TRY(json::Value item, value(element, depth + 1));
-      items.push_back(std::move(item));
+      PELK_TRY_VOID(value(element, items.emplace_back(), depth + 1));
     }
-    return items;
+    return {};
   }
 
   // N elements without a count, as the encoder writes them; N is held to
   // the limit of a count read from the data.
-  Result<json::Value, ABIError> sized_array(const ResolvedType& type, std::size_t depth) {
+  Result<void, ABIError> sized_array(const ResolvedType& type, json::Value& out, std::size_t depth) {
     if (!type.rtype.text().ends_with(']')) return fail(unknown_type(type.rtype));
     if (type.size >= kMaxDecodeCount) return fail(over_max_count(type.size));
     emit_array_start(type.size, type.ftype);
-    return elements(*type.element, type.size, depth);
+    return elements(*type.element, type.size, out, depth);
   }
 
-  Result<json::Value, ABIError> variant(const ResolvedType& type, std::size_t depth) {
+  Result<void, ABIError> variant(const ResolvedType& type, json::Value& out, std::size_t depth) {
     PELK_TRY(const std::size_t tag, decode_usize(stream_, kVariantTag));
     const auto& alternatives = type.variant->alternatives;
     if (tag >= alternatives.size()) {
@@ -197,12 +212,11 @@ class ABI::Decoder {
                                type.rtype.to_string()));
     }
     const ResolvedAlternative& chosen = alternatives[tag];
-    PELK_TRY(json::Value v, value(*chosen.resolved, depth + 1));
     json::Array pair;
     pair.reserve(2);
     pair.emplace_back(chosen.type.text());
-    pair.push_back(std::move(v));
-    return pair;
+    out = std::move(pair);
+    return value(*chosen.resolved, out.as_array()->emplace_back(), depth + 1);
   }
 
   static ABIError end_of_data(const ResolvedStruct& s, const ResolvedField& field, bool extension_seen) {
@@ -217,8 +231,8 @@ class ABI::Decoder {
 
   ByteStream& stream_;
   std::size_t input_size_;
-  std::size_t budget_;
-  std::size_t values_left_;
+  std::size_t budget_ = 0;
+  std::size_t values_left_ = 0;
 };
 
 Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what) {
@@ -236,12 +250,16 @@ Result<std::size_t, ABIError> decode_usize(ByteStream& stream, std::string_view 
 
 Result<json::Value, ABIError> ABI::decode_variant_(ByteStream& stream, TypeName type) const {
   ResolvedScratch scratch;
-  return Decoder(stream).value(resolve(type, scratch), 1);
+  json::Value out;
+  PELK_TRY_VOID(Decoder(stream).value(resolve(type, scratch), out, 1));
+  return out;
 }
 
 Result<json::Value, ABIError> ABI::decode_struct(ByteStream& stream, const Struct& s) const {
   const coder::StructForm form(*this, s);
-  return Decoder(stream).structure(form.get(), 1);
+  json::Value out;
+  PELK_TRY_VOID(Decoder(stream).structure(form.get(), out, 1));
+  return out;
 }
 
 }  // namespace pelk::abi
