@@ -14,6 +14,12 @@ namespace pelk::abi::coder {
 
 inline constexpr std::string_view kTarget = "pelk::abi::serializer";
 
+// Whether a sized array is coded: only when its count ends the expression.
+// The grammar also calls "int8[4]?" and "int8[4]x" sized arrays of int8, and
+// coding them as such would silently drop what follows the count; both
+// coders refuse them as unknown types.
+inline bool is_codable_sized_array(const ResolvedType& type) { return type.rtype.text().ends_with(']'); }
+
 // Whether a value of the type may hold a private key anywhere inside it.
 bool holds_private_key(const ResolvedType& type);
 bool holds_private_key(const ResolvedStruct& s);

@@ -25,7 +25,9 @@ constexpr std::string_view kOptionalDiscriminant = "optional discriminant";
 
 ABIError decode_error(std::string message) { return ABIError::decode_error(std::move(message)); }
 
-ABIError unknown_type(TypeName rtype) { return decode_error("do not know how to deserialize type: " + rtype.to_string()); }
+ABIError unknown_type(TypeName rtype) {
+  return decode_error("do not know how to deserialize type: " + rtype.to_string());
+}
 
 ABIError over_max_count(std::uint64_t n) {
   return ABIError::integrity_error("deserializing array with size over max allowed size: " + std::to_string(n) +
@@ -47,6 +49,15 @@ void emit_array_start(std::size_t n, TypeName ftype) {
   if (debug_enabled()) {
     debug_message("reading array of " + std::to_string(n) + " elements of type \"" + ftype.to_string() + "\"");
   }
+}
+
+// read_value, into the place the value goes.
+Result<void, ABIError> read_value_into(ByteStream& stream, AntelopeType type, std::string_view what,
+                                       json::Value& out) {
+  auto read = AntelopeValue::from_bin(type, stream);
+  if (!read) return fail(ABIError::deserialize_error(std::string(what), std::move(read).error()));
+  out = read->to_variant();
+  return {};
 }
 
 json::Array reserved_array(std::size_t n) {
@@ -72,8 +83,7 @@ class ABI::Decoder {
   // `depth` counts the levels of nested values, the outermost being 1.
   Result<void, ABIError> value(const ResolvedType& type, json::Value& out, std::size_t depth) {
     if (depth > kMaxCoderDepth) return fail(too_deep(type.rtype.text()));
-    if (values_left_ == 0) return fail(over_budget());
-    --values_left_;
+    if (!take_value()) return fail(over_budget());
     switch (type.kind) {
       case Kind::Builtin: return read_into(type.builtin, "single `AntelopeValue`", out);
       case Kind::BuiltinArray: return builtin_array(type, out);
@@ -114,8 +124,7 @@ class ABI::Decoder {
     if (!base_name.empty()) {
       // Only a definition from outside the ABI can name a missing base.
       if (s.base == nullptr) return fail(unknown_type(TypeName(base_name)));
-      if (values_left_ == 0) return fail(over_budget());
-      --values_left_;
+      if (!take_value()) return fail(over_budget());
       PELK_TRY_VOID(structure(*s.base, out, depth + 1));
       if (debug) debug_message("base " + json::to_debug_string(coder::redacted(*s.base, out)));
     }
@@ -152,16 +161,20 @@ class ABI::Decoder {
   }
 
  private:
+  // Counts one value against the budget of this decoding; false once spent.
+  bool take_value() {
+    if (values_left_ == 0) return false;
+    --values_left_;
+    return true;
+  }
+
   ABIError over_budget() const {
     return decode_error("more than " + std::to_string(budget_) + " values in " + std::to_string(input_size_) +
                         " bytes of input");
   }
 
   Result<void, ABIError> read_into(AntelopeType type, std::string_view what, json::Value& out) {
-    auto read = AntelopeValue::from_bin(type, stream_);
-    if (!read) return fail(ABIError::deserialize_error(std::string(what), std::move(read).error()));
-    out = read->to_variant();
-    return {};
+    return read_value_into(stream_, type, what, out);
   }
 
   Result<bool, ABIError> read_presence() {
@@ -169,7 +182,9 @@ class ABI::Decoder {
     if (!byte) {
       return fail(ABIError::deserialize_error(std::string(kOptionalDiscriminant), SerializeError(byte.error())));
     }
-    if (*byte > 1) return fail(ABIError::deserialize_error(std::string(kOptionalDiscriminant), SerializeError::invalid_bool()));
+    if (*byte > 1) {
+      return fail(ABIError::deserialize_error(std::string(kOptionalDiscriminant), SerializeError::invalid_bool()));
+    }
     return *byte == 1;
   }
 
@@ -179,8 +194,7 @@ class ABI::Decoder {
     out = reserved_array(n);
     json::Array& items = *out.as_array();
     for (std::size_t i = 0; i < n; ++i) {
-      if (values_left_ == 0) return fail(over_budget());
-      --values_left_;
+      if (!take_value()) return fail(over_budget());
       PELK_TRY_VOID(read_into(type.builtin, "array item", items.emplace_back()));
     }
     return {};
@@ -198,7 +212,7 @@ class ABI::Decoder {
   // N elements without a count, as the encoder writes them; N is held to
   // the limit of a count read from the data.
   Result<void, ABIError> sized_array(const ResolvedType& type, json::Value& out, std::size_t depth) {
-    if (!type.rtype.text().ends_with(']')) return fail(unknown_type(type.rtype));
+    if (!coder::is_codable_sized_array(type)) return fail(unknown_type(type.rtype));
     if (type.size >= kMaxDecodeCount) return fail(over_max_count(type.size));
     emit_array_start(type.size, type.ftype);
     return elements(*type.element, type.size, out, depth);
@@ -236,9 +250,9 @@ class ABI::Decoder {
 };
 
 Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what) {
-  auto value = AntelopeValue::from_bin(type, stream);
-  if (!value) return fail(ABIError::deserialize_error(std::string(what), std::move(value).error()));
-  return value->to_variant();
+  json::Value out;
+  PELK_TRY_VOID(read_value_into(stream, type, what, out));
+  return out;
 }
 
 Result<std::size_t, ABIError> decode_usize(ByteStream& stream, std::string_view what) {

@@ -46,11 +46,6 @@ Result<void, ABIError> check_nesting(const ResolvedType& type) {
   return {};
 }
 
-// A sized array is coded only when its count ends the expression: the
-// grammar also calls "int8[4]?" and "int8[4]x" sized arrays of int8, and
-// coding them as such would silently drop what follows the count.
-bool is_codable_sized_array(const ResolvedType& type) { return type.rtype.text().ends_with(']'); }
-
 }  // namespace
 
 class ABI::Encoder {
@@ -142,7 +137,7 @@ class ABI::Encoder {
   // Exactly N elements and no count, as the chain writes fixed-size arrays;
   // an input array of another length is refused.
   Result<void, ABIError> sized_array(const ResolvedType& type, const json::Value& v, std::size_t depth) {
-    if (!is_codable_sized_array(type)) return fail(unknown_type(type.rtype));
+    if (!coder::is_codable_sized_array(type)) return fail(unknown_type(type.rtype));
     const json::Array* items = v.as_array();
     if (items == nullptr) return fail(incompatible(type, v));
     if (items->size() != type.size) {
