@@ -44,8 +44,8 @@ ShortestDigits shortest_digits(double value) {
 
 void append_zeros(std::string& out, int n) { out.append(static_cast<std::size_t>(n), '0'); }
 
-// Plain notation with a point and at least one fraction digit.
-void append_plain(std::string& out, const ShortestDigits& d) {
+// Plain notation; an integral value gets ".0" only when point_zero is set.
+void append_plain(std::string& out, const ShortestDigits& d, bool point_zero) {
   if (d.negative) out += '-';
   if (d.exponent < 0) {
     out += "0.";
@@ -57,7 +57,7 @@ void append_plain(std::string& out, const ShortestDigits& d) {
   if (d.count <= whole) {
     out.append(d.digits, static_cast<std::size_t>(d.count));
     append_zeros(out, whole - d.count);
-    out += ".0";
+    if (point_zero) out += ".0";
     return;
   }
   out.append(d.digits, static_cast<std::size_t>(whole));
@@ -72,7 +72,7 @@ void append_float(std::string& out, double value) {
   }
   const ShortestDigits d = shortest_digits(value);
   if (d.exponent >= -5 && d.exponent <= 15) {
-    append_plain(out, d);
+    append_plain(out, d, true);
     return;
   }
   if (d.negative) out += '-';
@@ -172,6 +172,16 @@ void append_debug(std::string& out, const Value& value, const std::string* inden
 }
 
 }  // namespace
+
+void append_plain_float(std::string& out, double value, bool point_zero) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+  } else {
+    append_plain(out, shortest_digits(value), point_zero);
+  }
+}
 
 std::string to_string(const Value& value) { return to_json_string(value); }
 

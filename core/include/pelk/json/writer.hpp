@@ -36,6 +36,12 @@ void append_quoted(std::string& out, std::string_view text);
 // finite has no JSON form and is written as null.
 void append_number(std::string& out, const Number& number);
 
+// Appends a double in plain decimal notation, never with an exponent: the
+// shortest digits that read back as the same double (1e20 gives
+// 100000000000000000000). An integral value ends in ".0" when point_zero is
+// set. This is how messages show floats; not-finite values show as NaN, inf.
+void append_plain_float(std::string& out, double value, bool point_zero);
+
 // Writes JSON text; a writer of the generic serialization interface.
 // Tuples are written as arrays.
 class TextWriter {
