@@ -10,39 +10,10 @@
 namespace pelk {
 namespace {
 
-// A double in plain decimal notation: the shortest digits that read back as
-// the same double, never an exponent, no fraction when it is integral.
+// A double in plain decimal notation, with no fraction when it is integral.
 std::string plain_decimal(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[32];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));  // [-]d[.ddd]e(+|-)dd
-
   std::string out;
-  if (text.front() == '-') {
-    out += '-';
-    text.remove_prefix(1);
-  }
-  const std::size_t e = text.find('e');
-  std::string digits;
-  for (char c : text.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::from_chars(text.data() + e + 2, text.data() + text.size(), exponent);
-  if (text[e + 1] == '-') exponent = -exponent;
-
-  // The first digit stands for 10^exponent, so exponent + 1 digits precede the point.
-  const long before_point = exponent + 1L;
-  if (before_point <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-before_point), '0') + digits;
-  } else if (static_cast<std::size_t>(before_point) >= digits.size()) {
-    out += digits + std::string(static_cast<std::size_t>(before_point) - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<std::size_t>(before_point)) + "." +
-           digits.substr(static_cast<std::size_t>(before_point));
-  }
+  json::append_plain_float(out, value, false);
   return out;
 }
 

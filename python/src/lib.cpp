@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "abi.hpp"
 #include "crypto.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/types/name.hpp"
@@ -68,10 +69,9 @@ py::Ref PyName::create_class(py::Handle module) {
 
 // ---------------------------------------------------------------------------
 // Submodules. The exec step of each adds its classes and functions, in
-// order, as they land; until then the submodules are empty. Those of crypto
-// and time are in their own sources.
+// order, as they land; until then the submodules are empty. Those of abi,
+// crypto and time are in their own sources.
 
-bool exec_abi(py::Handle) { return true; }
 bool exec_api(py::Handle) { return true; }
 bool exec_chain(py::Handle) { return true; }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "pelk/abi/error.hpp"
 #include "pelk/datetime.hpp"
 #include "pelk/error.hpp"
 #include "pelk/types/crypto.hpp"
@@ -25,6 +26,8 @@ template <>
 inline PyObject* exception_for<InvalidTimePoint>() { return PyExc_ValueError; }
 template <>
 inline PyObject* exception_for<InvalidCryptoData>() { return PyExc_ValueError; }
+template <>
+inline PyObject* exception_for<abi::ABIError>() { return PyExc_ValueError; }
 
 // Raises exception_type with full_error_message(error): the error's text and
 // the text of each cause, joined by ": ". Returns a null Ref. For an error

@@ -31,6 +31,7 @@ class CaptureSink final : public diag::Sink {
   void enter(const diag::SpanRecord& s) override {
     spans.push_back({std::string(s.target), std::string(s.name), collect(s.fields)});
   }
+  void exit(const diag::SpanRecord& s) override { exited.push_back(std::string(s.name)); }
 
   // Every field value of every event and span, for checks that a secret never shows.
   std::string all_text() const {
@@ -44,6 +45,8 @@ class CaptureSink final : public diag::Sink {
 
   std::vector<CapturedEvent> events;
   std::vector<CapturedSpan> spans;
+  // The names of the spans left, in the order they were left.
+  std::vector<std::string> exited;
 
  private:
   static std::map<std::string, std::string> collect(std::span<const diag::Field> fields) {

@@ -37,5 +37,30 @@ TEST(Diagnostics, SpansReachTheSinkWithTheirFields) {
   EXPECT_EQ(sink.events.size(), 1u);
 }
 
+TEST(Diagnostics, LazySpansBuildTheirFieldsOnlyWhenEnabled) {
+  int built = 0;
+  auto field = [&] {
+    ++built;
+    return diag::Field{"type", "name"};
+  };
+  {
+    PELK_SPAN(span, diag::Level::Info, "pelk::test", "convert", field());
+  }
+  EXPECT_EQ(built, 0);
+
+  test::CaptureSink sink(diag::Level::Info);
+  {
+    PELK_SPAN(quiet, diag::Level::Debug, "pelk::test", "hidden", field());
+    PELK_SPAN(span, diag::Level::Info, "pelk::test", "convert", field(), diag::secret("key"));
+    EXPECT_TRUE(sink.exited.empty());
+  }
+  EXPECT_EQ(built, 1);
+  ASSERT_EQ(sink.spans.size(), 1u);
+  EXPECT_EQ(sink.spans[0].name, "convert");
+  EXPECT_EQ(sink.spans[0].fields.at("type"), "name");
+  EXPECT_EQ(sink.spans[0].fields.at("key"), "<redacted>");
+  EXPECT_EQ(sink.exited, std::vector<std::string>{"convert"});
+}
+
 }  // namespace
 }  // namespace pelk

@@ -359,7 +359,7 @@ TEST(JsonRecord, ReadsFromText) {
       {R"({"version":"v","codes":[{"error_code":-0,"error_msg":"m"}]})",
        "invalid type: floating point `-0.0`, expected u64 at line 1 column 40"},
       {R"({"version":"v","codes":[{"error_code":18446744073709551616,"error_msg":"m"}]})",
-       "invalid type: floating point `1.8446744073709552e+19`, expected u64 at line 1 column 58"},
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 58"},
       {R"({"version":"v","codes":[{"error_code":"5","error_msg":"m"}]})",
        "invalid type: string \"5\", expected u64 at line 1 column 41"},
       {R"({"version":"v","codes":[{"error_code":true,"error_msg":"m"}]})",
@@ -469,7 +469,7 @@ TEST(JsonRules, ScalarsAndLists) {
   EXPECT_EQ(message(from_str<std::uint16_t>("65536")), "invalid value: integer `65536`, expected u16 at line 1 column 5");
   EXPECT_EQ(message(from_str<std::uint8_t>(" -3 ")), "invalid value: integer `-3`, expected u8 at line 1 column 3");
   EXPECT_EQ(message(from_str<std::uint32_t>("[]")), "invalid type: sequence, expected u32 at line 1 column 0");
-  EXPECT_EQ(message(from_str<std::uint64_t>("1e20")), "invalid type: floating point `1e+20`, expected u64 at line 1 column 4");
+  EXPECT_EQ(message(from_str<std::uint64_t>("1e20")), "invalid type: floating point `100000000000000000000.0`, expected u64 at line 1 column 4");
 
   EXPECT_EQ(message(from_str<std::vector<std::string>>(R"(["a",)")), "EOF while parsing a value at line 1 column 5");
   EXPECT_EQ(message(from_str<std::vector<std::string>>(R"(["a" "b"])")), "expected `,` or `]` at line 1 column 6");

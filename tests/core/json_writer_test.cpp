@@ -80,6 +80,28 @@ TEST(JsonWriter, DebugText) {
   EXPECT_EQ(pelk::json::to_debug_string(Value(1e20)), "Number(1e+20)");
 }
 
+TEST(JsonWriter, DebugTextOverSeveralLines) {
+  EXPECT_EQ(pelk::json::to_debug_pretty_string(sample()),
+            "Object {\n"
+            "    \"name\": String(\"eosio\"),\n"
+            "    \"n\": Number(18446744073709551615),\n"
+            "    \"neg\": Number(-5),\n"
+            "    \"f\": Number(250.5),\n"
+            "    \"ok\": Bool(true),\n"
+            "    \"none\": Null,\n"
+            "    \"list\": Array [\n"
+            "        Number(1),\n"
+            "        Array [],\n"
+            "        Object {},\n"
+            "    ],\n"
+            "    \"inner\": Object {\n"
+            "        \"k\": String(\"v\"),\n"
+            "    },\n"
+            "}");
+  EXPECT_EQ(pelk::json::to_debug_pretty_string(Value(Array{})), "Array []");
+  EXPECT_EQ(pelk::json::to_debug_pretty_string(Value("x\n")), "String(\"x\\n\")");
+}
+
 TEST(JsonWriter, StringEscapes) {
   struct Case {
     std::string_view text;

@@ -310,57 +310,6 @@ TEST(TimeJson, JsonAndSerializedFormsAreTheText) {
   EXPECT_EQ(serialized(BlockTimestamp(1)), "2000-01-01T00:00:00.500");
 }
 
-TEST(TimeJson, ReadsStringsOnly) {
-  EXPECT_EQ(TimePoint::from_json("2024-01-02T03:04:05.123456").value(), TimePoint(1704164645123456));
-  EXPECT_EQ(TimePointSec::from_json("2024-01-02T03:04").value(), TimePointSec(1704164640));
-  EXPECT_EQ(BlockTimestamp::from_json("2024-01-02T03:04:05.600").value(), BlockTimestamp(1514959691));
-
-  struct Case {
-    json::Value value;
-    std::string_view time_point, time_point_sec, block_timestamp;
-  };
-  json::Object object;
-  object.push_back("a", 1);
-  const Case kCases[] = {
-      {1704164645,
-       "cannot convert given variant 1704164645 to Antelope type \"time_point\"",
-       "cannot convert given variant 1704164645 to Antelope type \"time_point_sec\"",
-       "cannot convert given variant 1704164645 to Antelope type \"block_timestamp_type\""},
-      {json::Value(object),
-       "cannot convert given variant {\"a\":1} to Antelope type \"time_point\"",
-       "cannot convert given variant {\"a\":1} to Antelope type \"time_point_sec\"",
-       "cannot convert given variant {\"a\":1} to Antelope type \"block_timestamp_type\""},
-      {nullptr,
-       "cannot convert given variant null to Antelope type \"time_point\"",
-       "cannot convert given variant null to Antelope type \"time_point_sec\"",
-       "cannot convert given variant null to Antelope type \"block_timestamp_type\""},
-      {"2024-01-02", "cannot parse date/time: premature end of input", "cannot parse date/time: premature end of input",
-       "cannot parse date/time: premature end of input"},
-      {"1969-12-31T23:59:59.999", "", "cannot parse date/time: input is out of range",
-       "cannot parse date/time: input is out of range"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.time_point_sec);
-    const auto expect = [](const auto& result, std::string_view message) {
-      if (message.empty()) {
-        EXPECT_TRUE(result.ok());
-      } else {
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(full_error_message(result.error()), message);
-      }
-    };
-    expect(TimePoint::from_json(c.value), c.time_point);
-    expect(TimePointSec::from_json(c.value), c.time_point_sec);
-    expect(BlockTimestamp::from_json(c.value), c.block_timestamp);
-  }
-  auto r = TimePointSec::from_json(true);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind(), TimeJsonError::Kind::IncompatibleVariantTypes);
-  EXPECT_EQ(r.error().type_name(), "time_point_sec");
-  ASSERT_NE(r.error().value(), nullptr);
-  EXPECT_TRUE(r.error().value()->is_bool());
-}
-
 TEST(TimePointSec, DebugFormShowsTheCount) {
   EXPECT_EQ(TimePointSec(1704164645).debug_string(), "TimePointSec(1704164645)");
 }

@@ -39,6 +39,7 @@ def test_submodule_has_its_bare_name_and_a_dotted_entry_in_sys_modules(name):
 
 
 @pytest.mark.parametrize("name, names", [
+    ("abi", ["ABI"]),
     ("crypto", ["PrivateKey", "PublicKey"]),
     ("time", ["TimePoint", "TimePointSec"]),
 ])

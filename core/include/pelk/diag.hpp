@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,3 +102,10 @@ class Span {
     if (::pelk::diag::enabled((level), (target)))                      \
       ::pelk::diag::emit((level), (target), {__VA_ARGS__});            \
   } while (0)
+
+// Declares `var`, a span that is entered (and its field expressions
+// evaluated) only when enabled, and left at the end of the enclosing scope.
+#define PELK_SPAN(var, level, target, name, ...)        \
+  std::optional<::pelk::diag::Span> var;               \
+  if (::pelk::diag::enabled((level), (target)))        \
+  var.emplace((level), (target), (name), std::initializer_list<::pelk::diag::Field>{__VA_ARGS__})

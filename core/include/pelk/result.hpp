@@ -63,7 +63,9 @@ class [[nodiscard]] Result<void, E> {
   using value_type = void;
   using error_type = E;
 
-  Result() = default;
+  // User-provided, so that `return {};` does not zero the error's whole
+  // storage before marking it empty.
+  Result() noexcept {}
   template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
   Result(Failure<F>&& failure) : error_(std::move(failure.error)) {}
 

@@ -72,8 +72,9 @@ std::string unexpected_integer(std::uint64_t value) { return "integer `" + std::
 std::string unexpected_integer(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
 
 std::string unexpected_float(double value) {
+  // Messages show floats in plain notation, always with a point.
   std::string text = "floating point `";
-  append_number(text, Number::from_f64(value));
+  append_plain_float(text, value, true);
   text += '`';
   return text;
 }

@@ -44,8 +44,8 @@ ShortestDigits shortest_digits(double value) {
 
 void append_zeros(std::string& out, int n) { out.append(static_cast<std::size_t>(n), '0'); }
 
-// Plain notation with a point and at least one fraction digit.
-void append_plain(std::string& out, const ShortestDigits& d) {
+// Plain notation; an integral value gets ".0" only when point_zero is set.
+void append_plain(std::string& out, const ShortestDigits& d, bool point_zero) {
   if (d.negative) out += '-';
   if (d.exponent < 0) {
     out += "0.";
@@ -57,7 +57,7 @@ void append_plain(std::string& out, const ShortestDigits& d) {
   if (d.count <= whole) {
     out.append(d.digits, static_cast<std::size_t>(d.count));
     append_zeros(out, whole - d.count);
-    out += ".0";
+    if (point_zero) out += ".0";
     return;
   }
   out.append(d.digits, static_cast<std::size_t>(whole));
@@ -72,7 +72,7 @@ void append_float(std::string& out, double value) {
   }
   const ShortestDigits d = shortest_digits(value);
   if (d.exponent >= -5 && d.exponent <= 15) {
-    append_plain(out, d);
+    append_plain(out, d, true);
     return;
   }
   if (d.negative) out += '-';
@@ -92,7 +92,45 @@ void append_integer(std::string& out, T value) {
   out.append(buf, end);
 }
 
-void append_debug(std::string& out, const Value& value) {
+// Appends the debug form; with `indent` set, containers take several lines:
+// each item on a line of its own, four blanks deeper than its container,
+// followed by a comma.
+void append_debug(std::string& out, const Value& value, const std::string* indent = nullptr);
+
+void append_debug_items_multiline(std::string& out, const Value& value, const std::string& indent) {
+  const std::string inner = indent + "    ";
+  const auto item_line = [&] {
+    out += '\n';
+    out += inner;
+  };
+  if (const Array* items = value.as_array()) {
+    for (const Value& item : *items) {
+      item_line();
+      append_debug(out, item, &inner);
+      out += ',';
+    }
+  } else {
+    for (const Member& m : *value.as_object()) {
+      item_line();
+      out += debug_quote(m.key);
+      out += ": ";
+      append_debug(out, m.value, &inner);
+      out += ',';
+    }
+  }
+  out += '\n';
+  out += indent;
+}
+
+void append_debug(std::string& out, const Value& value, const std::string* indent) {
+  const bool multiline = indent != nullptr && ((value.is_array() && !value.as_array()->empty()) ||
+                                               (value.is_object() && !value.as_object()->empty()));
+  if (multiline) {
+    out += value.is_array() ? "Array [" : "Object {";
+    append_debug_items_multiline(out, value, *indent);
+    out += value.is_array() ? ']' : '}';
+    return;
+  }
   switch (value.kind()) {
     case Value::Kind::Null: out += "Null"; return;
     case Value::Kind::Bool: out += *value.as_bool() ? "Bool(true)" : "Bool(false)"; return;
@@ -135,6 +173,16 @@ void append_debug(std::string& out, const Value& value) {
 
 }  // namespace
 
+void append_plain_float(std::string& out, double value, bool point_zero) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+  } else {
+    append_plain(out, shortest_digits(value), point_zero);
+  }
+}
+
 std::string to_string(const Value& value) { return to_json_string(value); }
 
 std::string to_pretty_string(const Value& value) { return to_json_pretty_string(value); }
@@ -142,6 +190,13 @@ std::string to_pretty_string(const Value& value) { return to_json_pretty_string(
 std::string to_debug_string(const Value& value) {
   std::string out;
   append_debug(out, value);
+  return out;
+}
+
+std::string to_debug_pretty_string(const Value& value) {
+  std::string out;
+  const std::string indent;
+  append_debug(out, value, &indent);
   return out;
 }
 

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "pelk/json/writer.hpp"
-
 namespace pelk {
 namespace {
 
@@ -27,26 +25,7 @@ std::string print(const DateTime& dt) {
 
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
-// A JSON string read by T::from_str; type_name names T in errors.
-template <class T>
-Result<T, TimeJsonError> from_json_string(const json::Value& value, std::string_view type_name) {
-  const std::string* text = value.as_string();
-  if (text == nullptr) return fail(TimeJsonError::incompatible_variant_types(type_name, value));
-  auto parsed = T::from_str(*text);
-  if (!parsed) return fail(TimeJsonError::date_time_parse(parsed.error()));
-  return *parsed;
-}
-
 }  // namespace
-
-std::string TimeJsonError::message() const {
-  switch (kind_) {
-    case Kind::IncompatibleVariantTypes:
-      return "cannot convert given variant " + json::to_string(*value_) + " to Antelope type \"" + type_name_ + "\"";
-    case Kind::DateTimeParse: return "cannot parse date/time";
-  }
-  return {};
-}
 
 std::string InvalidTimePoint::message() const {
   const std::string ymd = decimal(year_) + "-" + decimal(month_) + "-" + decimal(day_);
@@ -91,10 +70,6 @@ DateTime TimePoint::to_datetime() const { return DateTime::from_timestamp_micros
 
 std::string TimePoint::to_string() const { return print(to_datetime()); }
 
-Result<TimePoint, TimeJsonError> TimePoint::from_json(const json::Value& value) {
-  return from_json_string<TimePoint>(value, "time_point");
-}
-
 Result<TimePoint, SerializeError> TimePoint::from_bin(ByteStream& stream) {
   PELK_TRY(const std::int64_t micros, stream.read_le<std::int64_t>());
   return TimePoint(micros);
@@ -134,10 +109,6 @@ DateTime TimePointSec::to_datetime() const { return DateTime::from_timestamp(sec
 
 std::string TimePointSec::to_string() const { return print(to_datetime()); }
 
-Result<TimePointSec, TimeJsonError> TimePointSec::from_json(const json::Value& value) {
-  return from_json_string<TimePointSec>(value, "time_point_sec");
-}
-
 Result<TimePointSec, SerializeError> TimePointSec::from_bin(ByteStream& stream) {
   PELK_TRY(const std::uint32_t seconds, stream.read_le<std::uint32_t>());
   return TimePointSec(seconds);
@@ -159,10 +130,6 @@ DateTime BlockTimestamp::to_datetime() const {
 }
 
 std::string BlockTimestamp::to_string() const { return print(to_datetime()); }
-
-Result<BlockTimestamp, TimeJsonError> BlockTimestamp::from_json(const json::Value& value) {
-  return from_json_string<BlockTimestamp>(value, "block_timestamp_type");
-}
 
 Result<BlockTimestamp, SerializeError> BlockTimestamp::from_bin(ByteStream& stream) {
   PELK_TRY(const std::uint32_t slot, stream.read_le<std::uint32_t>());

@@ -23,6 +23,10 @@ std::string to_string(const Value& value);
 std::string to_pretty_string(const Value& value);
 // Null, Bool(true), Number(5), String("a"), Array [..], Object {"k": ..}.
 std::string to_debug_string(const Value& value);
+// The debug form over several lines: each array item and object member on a
+// line of its own, indented by four blanks per level and followed by a comma;
+// empty containers stay "Array []" and "Object {}".
+std::string to_debug_pretty_string(const Value& value);
 
 // Appends text as a JSON string, quotes included.
 void append_quoted(std::string& out, std::string_view text);
@@ -31,6 +35,12 @@ void append_quoted(std::string& out, std::string_view text);
 // decimal exponent lies in -5..15, else 1e+20, 1.5e-7. A float that is not
 // finite has no JSON form and is written as null.
 void append_number(std::string& out, const Number& number);
+
+// Appends a double in plain decimal notation, never with an exponent: the
+// shortest digits that read back as the same double (1e20 gives
+// 100000000000000000000). An integral value ends in ".0" when point_zero is
+// set. This is how messages show floats; not-finite values show as NaN, inf.
+void append_plain_float(std::string& out, double value, bool point_zero);
 
 // Writes JSON text; a writer of the generic serialization interface.
 // Tuples are written as arrays.

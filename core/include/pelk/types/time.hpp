@@ -6,7 +6,6 @@
 // "%Y-%m-%dT%H:%M".
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,36 +56,6 @@ class InvalidTimePoint final : public Error {
   std::uint32_t month_, day_, hour_, min_, sec_, milli_;
 };
 
-// The error of reading a time point from a JSON-like value: a value that is
-// not a string, or a text the date-time parser refuses (the cause).
-class TimeJsonError final : public Error {
- public:
-  enum class Kind { IncompatibleVariantTypes, DateTimeParse };
-
-  // type_name: the ABI name of the time type asked for.
-  static TimeJsonError incompatible_variant_types(std::string_view type_name, const json::Value& value) {
-    return {Kind::IncompatibleVariantTypes, type_name, std::make_shared<const json::Value>(value), nullptr};
-  }
-  static TimeJsonError date_time_parse(DateTimeParseError source) {
-    return {Kind::DateTimeParse, {}, nullptr, make_cause(source)};
-  }
-
-  Kind kind() const { return kind_; }
-  // IncompatibleVariantTypes: the type's ABI name and the value given.
-  std::string_view type_name() const { return type_name_; }
-  const json::Value* value() const { return value_.get(); }
-  std::string message() const override;
-  const Error* cause() const override { return source_.get(); }
-
- private:
-  TimeJsonError(Kind kind, std::string_view type_name, std::shared_ptr<const json::Value> value, ErrorPtr source)
-      : kind_(kind), type_name_(type_name), value_(std::move(value)), source_(std::move(source)) {}
-  Kind kind_;
-  std::string type_name_;
-  std::shared_ptr<const json::Value> value_;
-  ErrorPtr source_;
-};
-
 class TimePoint {
  public:
   constexpr TimePoint() = default;
@@ -107,8 +76,6 @@ class TimePoint {
   DateTime to_datetime() const;
   std::string to_string() const;
   json::Value to_json() const { return to_string(); }
-  // A JSON string, read as from_str reads text.
-  static Result<TimePoint, TimeJsonError> from_json(const json::Value& value);
 
   void to_bin(Bytes& out) const { out.append_le(micros_); }
   static Result<TimePoint, SerializeError> from_bin(ByteStream& stream);
@@ -140,8 +107,6 @@ class TimePointSec {
   DateTime to_datetime() const;
   std::string to_string() const;
   json::Value to_json() const { return to_string(); }
-  // A JSON string, read as from_str reads text.
-  static Result<TimePointSec, TimeJsonError> from_json(const json::Value& value);
 
   void to_bin(Bytes& out) const { out.append_le(seconds_); }
   static Result<TimePointSec, SerializeError> from_bin(ByteStream& stream);
@@ -176,8 +141,6 @@ class BlockTimestamp {
   DateTime to_datetime() const;
   std::string to_string() const;
   json::Value to_json() const { return to_string(); }
-  // A JSON string, read as from_str reads text.
-  static Result<BlockTimestamp, TimeJsonError> from_json(const json::Value& value);
 
   void to_bin(Bytes& out) const { out.append_le(slot_); }
   static Result<BlockTimestamp, SerializeError> from_bin(ByteStream& stream);

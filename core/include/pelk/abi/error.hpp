@@ -1,0 +1,81 @@
+#pragma once
+// ABIError: the one error type of the ABI layer (reading, building and
+// validating ABIs, the encoder, the decoder and the registry).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "pelk/abiserializable.hpp"
+#include "pelk/error.hpp"
+#include "pelk/json/value.hpp"
+
+namespace pelk::abi {
+
+class ABIError final : public Error {
+ public:
+  enum class Kind : std::uint8_t {
+    DeserializeError,
+    VersionError,
+    IntegrityError,
+    EncodeError,
+    DecodeError,
+    JsonError,
+    UnknownABIError,
+    VariantConversionError,
+    IncompatibleVariantTypes,
+  };
+
+  // "cannot deserialize {what} from stream", caused by the stream's error.
+  static ABIError deserialize_error(std::string what, SerializeError source) {
+    return {Kind::DeserializeError, std::move(what), {}, make_cause(std::move(source))};
+  }
+  // "unsupported ABI version: \"{version}\"".
+  static ABIError version_error(std::string version) { return {Kind::VersionError, std::move(version), {}, {}}; }
+  // "integrity error: {message}".
+  static ABIError integrity_error(std::string message) { return {Kind::IntegrityError, std::move(message), {}, {}}; }
+  // "encode error: {message}".
+  static ABIError encode_error(std::string message) { return {Kind::EncodeError, std::move(message), {}, {}}; }
+  // "decode error: {message}".
+  static ABIError decode_error(std::string message) { return {Kind::DecodeError, std::move(message), {}, {}}; }
+  // "cannot deserialize ABIDefinition from JSON", caused by the JSON reader's error.
+  static ABIError json_error(ErrorPtr source) { return {Kind::JsonError, {}, {}, std::move(source)}; }
+  // "unknown ABI with name: '{name}'".
+  static ABIError unknown_abi(std::string name) { return {Kind::UnknownABIError, std::move(name), {}, {}}; }
+  // "cannot convert variant to AntelopeValue: {v}", caused by the tagged
+  // value's conversion error.
+  static ABIError variant_conversion_error(json::Value v, ErrorPtr source) {
+    return {Kind::VariantConversionError, {}, std::move(v), std::move(source)};
+  }
+  // "cannot convert given variant {value} to Antelope type \"{typename}\"".
+  static ABIError incompatible_variant_types(std::string type_name, json::Value value) {
+    return {Kind::IncompatibleVariantTypes, std::move(type_name), std::move(value), {}};
+  }
+
+  Kind kind() const { return kind_; }
+  // The variant's text field: `what`, `version`, `message`, `name` or
+  // `typename`; empty for the others.
+  const std::string& text() const { return text_; }
+  // The JSON-like value of VariantConversionError (`v`) and
+  // IncompatibleVariantTypes (`value`); null for the others.
+  const json::Value& value() const { return value_; }
+  const ErrorPtr& source() const { return source_; }
+
+  std::string message() const override;
+  const Error* cause() const override { return source_.get(); }
+  // The variant's name and its fields by name, such as
+  // IntegrityError { message: "empty name in typedef" }. A cause is shown
+  // as its full text, quoted.
+  std::string debug_string() const;
+
+ private:
+  ABIError(Kind kind, std::string text, json::Value value, ErrorPtr source)
+      : kind_(kind), text_(std::move(text)), value_(std::move(value)), source_(std::move(source)) {}
+
+  Kind kind_;
+  std::string text_;
+  json::Value value_;
+  ErrorPtr source_;
+};
+
+}  // namespace pelk::abi

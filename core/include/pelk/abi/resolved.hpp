@@ -1,0 +1,144 @@
+#pragma once
+// Type expressions of an ABI, resolved once when the ABI is built, so that
+// the encoder and the decoder never parse a text or follow an alias per call.
+//
+// A ResolvedType is what the coders' rules make of one type expression:
+//   1. rtype: the expression with aliases followed (while the whole text is
+//      an alias, it is replaced by the alias's target);
+//   2. ftype: rtype.fundamental_type() (one level of "[]", "[N]" or "?" off);
+//   3. nesting: the encoder's check of rtype and ftype, made before anything
+//      else (Valid, or which of "invalid optional/array/extension nesting");
+//   4. kind, tested in this order:
+//        SizedArray       rtype.is_sized_array(); `element` is ftype, `size` N
+//        Builtin          rtype is a built-in name; `builtin`
+//        BuiltinArray     "T[]" with ftype a built-in name T; `builtin`
+//        BuiltinOptional  "T?" with ftype a built-in name T; `builtin`
+//        Array            "X[]", X not a built-in name; `element` is X
+//        Optional         "X?"; `element` is X
+//        Variant          rtype names a variant; `variant`
+//        Struct           rtype names a struct; `struct_`
+//        Unknown          none of these (the coders' unknown-type errors)
+//      For the four array and optional kinds `element` is ftype resolved
+//      (for BuiltinArray and BuiltinOptional a Builtin node).
+// Element, variant and struct links are plain pointers, so recursive types
+// (a struct holding an array of itself) form a graph, not a tree.
+//
+// A ResolvedStruct keeps the struct's levels apart, as the coders need them:
+// its base (for the decoder, the struct named by `base`; for the encoder,
+// that name resolved as a type expression, since it encodes the base through
+// the type rules), then its own fields, each with the declared type ("$"
+// included) and that type without one final "$", resolved.
+//
+// Everything points into the ABI that made it and lives as long as that ABI.
+// Names that the ABI never mentions (a caller's "transfer[]") are resolved
+// on demand by ABI::resolve into a ResolvedScratch that the caller keeps.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "pelk/abi/definition.hpp"
+#include "pelk/abi/typename.hpp"
+#include "pelk/types/antelopetype.hpp"
+
+namespace pelk::abi {
+
+struct ResolvedStruct;
+struct ResolvedVariant;
+
+struct ResolvedType {
+  enum class Kind : std::uint8_t {
+    Builtin,
+    BuiltinArray,
+    BuiltinOptional,
+    Array,
+    Optional,
+    SizedArray,
+    Variant,
+    Struct,
+    Unknown,
+  };
+  // The encoder refuses these before looking at the value, with
+  // "invalid optional nesting for type {rtype}" and so on.
+  enum class Nesting : std::uint8_t { Valid, InvalidOptional, InvalidArray, InvalidExtension };
+
+  Kind kind = Kind::Unknown;
+  Nesting nesting = Nesting::Valid;
+  AntelopeType builtin = AntelopeType::Bool;  // Builtin, BuiltinArray, BuiltinOptional
+  std::uint64_t size = 0;                      // SizedArray: N, saturated at the u64 maximum
+  const ResolvedType* element = nullptr;       // the array and optional kinds
+  const ResolvedVariant* variant = nullptr;    // Variant
+  const ResolvedStruct* struct_ = nullptr;     // Struct
+  TypeName name;   // as written
+  TypeName rtype;  // aliases followed
+  TypeName ftype;  // rtype.fundamental_type()
+};
+
+struct ResolvedField {
+  std::string_view name;
+  TypeName type;                          // as declared, "$" included
+  const ResolvedType* resolved = nullptr;  // type.without_binary_extension()
+
+  bool is_binary_extension() const { return type.is_binary_extension(); }
+  bool is_optional() const { return type.is_optional(); }
+};
+
+struct ResolvedStruct {
+  const definition::Struct* definition = nullptr;
+  const ResolvedStruct* base = nullptr;      // null when the struct has no base
+  const ResolvedType* base_type = nullptr;  // the base's name resolved; null when no base
+  std::span<const ResolvedField> fields;    // own fields, in declared order
+
+  std::string_view name() const { return definition->name; }
+};
+
+struct ResolvedAlternative {
+  TypeName type;  // as listed
+  const ResolvedType* resolved = nullptr;
+};
+
+struct ResolvedVariant {
+  const definition::Variant* definition = nullptr;
+  std::span<const ResolvedAlternative> alternatives;  // in listed order
+
+  std::string_view name() const { return definition->name; }
+  // The position of the first alternative whose text is exactly type.
+  std::optional<std::uint32_t> position(std::string_view type) const {
+    for (std::size_t i = 0; i < alternatives.size(); ++i) {
+      if (alternatives[i].type.text() == type) return static_cast<std::uint32_t>(i);
+    }
+    return std::nullopt;
+  }
+};
+
+// Storage for resolved types whose addresses never change: nodes are made
+// in chunks, and a chunk is never moved.
+class ResolvedTypeArena {
+ public:
+  explicit ResolvedTypeArena(std::size_t chunk_size) : chunk_size_(chunk_size) {}
+  ResolvedType& make() {
+    if (chunks_.empty() || used_ == chunk_size_) {
+      chunks_.push_back(std::make_unique<ResolvedType[]>(chunk_size_));
+      used_ = 0;
+    }
+    return chunks_.back()[used_++];
+  }
+
+ private:
+  std::size_t chunk_size_;
+  std::size_t used_ = 0;
+  std::vector<std::unique_ptr<ResolvedType[]>> chunks_;
+};
+
+// Holds the nodes that ABI::resolve makes for a name the ABI never mentions.
+// Keep it (and the name's text) while using what resolve returned.
+class ResolvedScratch {
+ private:
+  friend class ABI;
+  ResolvedTypeArena nodes_{8};
+};
+
+}  // namespace pelk::abi

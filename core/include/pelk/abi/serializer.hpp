@@ -1,0 +1,296 @@
+#pragma once
+// The ABI: a checked ABI definition made of six lookup tables, immutable once
+// built, with its type expressions resolved for the encoder and the decoder
+// (see resolved.hpp).
+//
+//   auto abi = ABI::from_str(json_text);   // read, build and validate
+//   abi->is_type("name[]");                // true
+//   abi->structs().find("transfer");       // the Struct, or null
+//
+// The encoder and the decoder (encoder.cpp, decoder.cpp) code a JSON-like
+// value as a type the ABI names, aliases followed:
+//
+//   Bytes data;
+//   abi->encode_variant_(true, data, "transfer", args);   // args: json::Value
+//   ByteStream stream(data.view());
+//   auto args_back = abi->decode_variant_(stream, "transfer");
+//
+// Built-in values go through AntelopeValue; the coders write and read only
+// counts, presence bytes and variant tags themselves. Arrays "T[]" are a
+// varuint32 count and the elements; a sized array "T[N]" is exactly N
+// elements without a count, and encoding refuses an input array of another
+// length. Both coders stop at kMaxCoderDepth nested levels, and a decoding
+// may produce at most kDecodeValueAllowance + kDecodeValuesPerByte values
+// per input byte, so that data needing no bytes (arrays of empty structs)
+// cannot make it allocate without bound.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "pelk/abi/definition.hpp"
+#include "pelk/abi/error.hpp"
+#include "pelk/abi/resolved.hpp"
+#include "pelk/abi/typename.hpp"
+#include "pelk/bytes.hpp"
+#include "pelk/bytestream.hpp"
+#include "pelk/json/value.hpp"
+#include "pelk/result.hpp"
+#include "pelk/types/antelopetype.hpp"
+#include "pelk/types/name.hpp"
+
+namespace pelk::abi {
+
+// A table of an ABI: entries in the order the definition listed them, found
+// by hashing their key. Keys are texts or Names, compared exactly.
+template <class Key, class Value>
+class LookupMap {
+ public:
+  using KeyView = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
+  struct Entry {
+    Key key;
+    Value value;
+  };
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  const Entry& entry(std::size_t index) const { return entries_[index]; }
+
+  // The position of key's entry; `hashed` is hash(key).
+  std::optional<std::size_t> index_of(KeyView key, std::size_t hashed) const {
+    if (slots_.empty()) return std::nullopt;
+    for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
+      const std::uint32_t held = slots_[slot];
+      if (held == 0) return std::nullopt;
+      if (KeyView(entries_[held - 1].key) == key) return held - 1;
+    }
+  }
+  std::optional<std::size_t> index_of(KeyView key) const { return index_of(key, hash(key)); }
+  const Value* find(KeyView key) const {
+    const auto index = index_of(key);
+    return index ? &entries_[*index].value : nullptr;
+  }
+  bool contains(KeyView key) const { return index_of(key).has_value(); }
+
+  void reserve(std::size_t n);
+  // Sets key to value: an existing key keeps its place and takes the new value.
+  void insert_or_assign(Key key, Value value) {
+    const std::size_t hashed = hash(KeyView(key));
+    insert_or_assign(std::move(key), std::move(value), hashed);
+  }
+  void insert_or_assign(Key key, Value value, std::size_t hashed);
+
+  // The same for every map with text keys, so one hash serves several lookups.
+  static std::size_t hash(KeyView key);
+
+ private:
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  std::vector<Entry> entries_;
+  // Open addressing: entry index + 1, 0 for an empty slot; at most half full.
+  std::vector<std::uint32_t> slots_;
+};
+
+template <class Key, class Value>
+void LookupMap<Key, Value>::reserve(std::size_t n) {
+  entries_.reserve(n);
+  std::size_t slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  if (slots > slots_.size()) {
+    slots_.assign(slots, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      std::size_t slot = hash(KeyView(entries_[i].key)) & mask();
+      while (slots_[slot] != 0) slot = (slot + 1) & mask();
+      slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+}
+
+template <class Key, class Value>
+void LookupMap<Key, Value>::insert_or_assign(Key key, Value value, std::size_t hashed) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(8, 2 * entries_.size()));
+  for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
+    std::uint32_t& held = slots_[slot];
+    if (held == 0) {
+      entries_.push_back(Entry{std::move(key), std::move(value)});
+      held = static_cast<std::uint32_t>(entries_.size());
+      return;
+    }
+    if (KeyView(entries_[held - 1].key) == KeyView(key)) {
+      entries_[held - 1].value = std::move(value);
+      return;
+    }
+  }
+}
+
+namespace detail {
+
+// Seeded once per process, so that texts chosen to collide in one process
+// do not collide in another.
+std::uint64_t hash_seed();
+
+inline std::uint64_t mix(std::uint64_t v) {
+  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  v = (v ^ (v >> 27)) * 0x94d049bb133111ebULL;
+  return v ^ (v >> 31);
+}
+
+inline std::size_t hash_text(std::string_view text) {
+  static const std::uint64_t seed = hash_seed();
+  std::uint64_t h = seed ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = mix(h ^ word);
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t shift = 0; i < text.size(); ++i, shift += 8) {
+    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+  }
+  return static_cast<std::size_t>(mix(h ^ tail));
+}
+
+}  // namespace detail
+
+template <class Key, class Value>
+std::size_t LookupMap<Key, Value>::hash(KeyView key) {
+  if constexpr (std::is_same_v<KeyView, std::string_view>) {
+    return detail::hash_text(key);
+  } else {
+    return static_cast<std::size_t>(detail::mix(key.value()));
+  }
+}
+
+// A count or a variant tag read by the decoder must be below this.
+inline constexpr std::size_t kMaxDecodeCount = 1'000'000;
+// The deepest nesting of types and data either coder follows: array,
+// optional and variant elements, struct fields and bases each add a level.
+inline constexpr std::size_t kMaxCoderDepth = 64;
+// A decoding of n bytes produces at most kDecodeValueAllowance +
+// kDecodeValuesPerByte * n values (every array item, optional or variant
+// payload, struct and field counts one).
+inline constexpr std::size_t kDecodeValueAllowance = 4096;
+inline constexpr std::size_t kDecodeValuesPerByte = 16;
+
+class ABI {
+ public:
+  using TypedefMap = LookupMap<std::string, std::string>;
+  using StructMap = LookupMap<std::string, Struct>;
+  using ActionMap = LookupMap<Name, std::string>;
+  using TableMap = LookupMap<Name, std::string>;
+  using VariantMap = LookupMap<std::string, Variant>;
+  using ActionResultMap = LookupMap<Name, std::string>;
+
+  // Reads the JSON text as an ABIDefinition (failing with JsonError, the
+  // reader's error as its cause) and builds from it.
+  static Result<ABI, ABIError> from_str(std::string_view json);
+  // Checks the version, fills the six tables, rejects duplicates and
+  // validates; the first failure is returned and nothing is kept.
+  static Result<ABI, ABIError> from_definition(const ABIDefinition& definition);
+
+  // Whether the expression, stripped of its "[]", "[N]" and "?" suffixes,
+  // is a built-in name, an alias of a type, a struct or a variant. "$" is
+  // not stripped. Allocates nothing.
+  bool is_type(TypeName type) const;
+  // The integrity checks of building, in their order; the first fault is
+  // an IntegrityError.
+  Result<void, ABIError> validate() const;
+
+  // ABI { typedefs: {...}, structs: {...}, actions: {...}, tables: {...},
+  // variants: {...}, action_results: {...} }
+  std::string debug_string() const;
+
+  const TypedefMap& typedefs() const { return data_->typedefs; }
+  const StructMap& structs() const { return data_->structs; }
+  const ActionMap& actions() const { return data_->actions; }
+  const TableMap& tables() const { return data_->tables; }
+  const VariantMap& variants() const { return data_->variants; }
+  const ActionResultMap& action_results() const { return data_->action_results; }
+
+  // The resolved form of an expression the ABI mentions (a struct, variant
+  // or alias name, an alias's target, a base, a field's type without "$",
+  // a variant's alternative, or a built-in name met among these); null for
+  // others.
+  const ResolvedType* find_resolved(TypeName type) const;
+  // The resolved form of any expression; nodes for one the ABI never
+  // mentions are made in scratch.
+  const ResolvedType& resolve(TypeName type, ResolvedScratch& scratch) const;
+  const ResolvedStruct* resolved_struct(std::string_view name) const;
+  const ResolvedVariant* resolved_variant(std::string_view name) const;
+
+  // Appends the binary form of value as the type that `type` names. The
+  // first failure is returned unchanged from whatever depth it arose at; out
+  // may then hold the bytes written before it. `allow_extensions` is the
+  // binary-extension flag: every caller sets it, and it changes nothing
+  // (extension fields are accepted at every depth).
+  Result<void, ABIError> encode_variant_(bool allow_extensions, Bytes& out, TypeName type,
+                                         const json::Value& value) const;
+  // The same for a struct given by its definition (one of this ABI's own,
+  // or another whose field types this ABI knows).
+  Result<void, ABIError> encode_struct(bool allow_extensions, Bytes& out, const Struct& s,
+                                       const json::Value& value) const;
+
+  // Reads one value of the type that `type` names and returns its JSON-like
+  // form. Bytes after it stay unread; after a failure the stream stands
+  // wherever reading stopped.
+  Result<json::Value, ABIError> decode_variant_(ByteStream& stream, TypeName type) const;
+  // The same for a struct given by its definition: a JSON object of its
+  // base's members, then its own.
+  Result<json::Value, ABIError> decode_struct(ByteStream& stream, const Struct& s) const;
+
+ private:
+  class Builder;
+  class Validator;
+  class Resolver;
+  class Encoder;
+  class Decoder;
+
+  // Built once, then never changed.
+  struct Data {
+    TypedefMap typedefs;
+    StructMap structs;
+    ActionMap actions;
+    TableMap tables;
+    VariantMap variants;
+    ActionResultMap action_results;
+
+    // Per typedef entry: the text its chain of aliases ends at.
+    std::vector<std::string_view> alias_targets;
+    ResolvedTypeArena nodes{128};
+    LookupMap<std::string_view, const ResolvedType*> resolved;
+    std::vector<ResolvedStruct> resolved_structs;  // parallel to structs
+    std::vector<ResolvedField> resolved_fields;
+    std::vector<ResolvedVariant> resolved_variants;  // parallel to variants
+    std::vector<ResolvedAlternative> resolved_alternatives;
+  };
+
+  explicit ABI(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+  static Result<ABI, ABIError> build(ABIDefinition definition);
+  static bool is_type_in(const Data& data, TypeName type);
+  // Fills the resolved forms of a validated ABI.
+  static void resolve_types(Data& data);
+
+  // Shared and immutable, so copies are cheap and every pointer into it
+  // (resolved forms, texts) stays valid while any copy lives.
+  std::shared_ptr<const Data> data_;
+};
+
+// Reads one value of a built-in type and returns its JSON form; a failed
+// read is a DeserializeError naming `what`, the reader's error its cause.
+Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what);
+
+// Reads a varuint32 count or tag; a failed read is a DeserializeError naming
+// `what`, and a value of kMaxDecodeCount or more an IntegrityError.
+Result<std::size_t, ABIError> decode_usize(ByteStream& stream, std::string_view what);
+
+}  // namespace pelk::abi

@@ -1,0 +1,219 @@
+// Resolving an ABI's type expressions once, when it is built (see
+// resolved.hpp for what a resolved type holds).
+
+#include <cstdint>
+#include <limits>
+
+#include "pelk/abi/serializer.hpp"
+
+namespace pelk::abi {
+namespace {
+
+ResolvedType::Nesting nesting_of(TypeName rtype, TypeName ftype) {
+  const std::string_view ft = ftype.text();
+  const bool ft_optional_or_extension = !ft.empty() && (ft.back() == '$' || ft.back() == '?');
+  if (rtype.is_optional() && ft_optional_or_extension) return ResolvedType::Nesting::InvalidOptional;
+  if (rtype.is_array() && ft_optional_or_extension) return ResolvedType::Nesting::InvalidArray;
+  if (rtype.is_binary_extension() && !ft.empty() && ft.back() == '$') return ResolvedType::Nesting::InvalidExtension;
+  return ResolvedType::Nesting::Valid;
+}
+
+std::uint64_t saturating_decimal(std::string_view digits) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return kMax;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+// Makes the resolved forms of a validated ABI's texts.
+class ABI::Resolver {
+ public:
+  explicit Resolver(Data& data) : data_(data) {}
+
+  void run() {
+    follow_aliases();
+    prepare_records();
+    data_.resolved.reserve(data_.typedefs.size() * 2 + data_.structs.size() + data_.variants.size() + 32);
+    for (std::size_t i = 0; i < data_.typedefs.size(); ++i) {
+      resolve(data_.typedefs.entry(i).key);
+      resolve(data_.typedefs.entry(i).value);
+    }
+    for (std::size_t i = 0; i < data_.structs.size(); ++i) resolve_struct(i);
+    for (std::size_t i = 0; i < data_.variants.size(); ++i) resolve_variant(i);
+  }
+
+  // Resolves a chain of expressions, each the ftype of the one before,
+  // until one that is already known or that has no element.
+  static const ResolvedType* resolve_chain(const Data& data, TypeName type, ResolvedTypeArena& nodes,
+                                           LookupMap<std::string_view, const ResolvedType*>* memo) {
+    const ResolvedType* first = nullptr;
+    ResolvedType* parent = nullptr;
+    for (TypeName current = type;;) {
+      const std::size_t hashed = TypedefMap::hash(current.text());
+      const auto known = data.resolved.index_of(current.text(), hashed);
+      ResolvedType* node = nullptr;
+      if (!known) {
+        node = &nodes.make();
+        if (memo != nullptr) memo->insert_or_assign(current.text(), node, hashed);
+      }
+      const ResolvedType* found = known ? data.resolved.entry(*known).value : node;
+      (parent != nullptr ? parent->element : first) = found;
+      if (node == nullptr || !describe(data, current, hashed, *node)) return first;
+      parent = node;
+      current = node->ftype;
+    }
+  }
+
+ private:
+  // The end of each alias's chain, each chain walked once. Validation made
+  // sure no chain loops.
+  void follow_aliases() {
+    const std::size_t n = data_.typedefs.size();
+    data_.alias_targets.assign(n, {});
+    std::vector<bool> done(n, false);
+    std::vector<std::size_t> path;
+    for (std::size_t i = 0; i < n; ++i) {
+      path.clear();
+      std::string_view end;
+      for (std::size_t at = i;;) {
+        if (done[at]) {
+          end = data_.alias_targets[at];
+          break;
+        }
+        path.push_back(at);
+        const std::string& target = data_.typedefs.entry(at).value;
+        const auto next = data_.typedefs.index_of(target);
+        if (!next) {
+          end = target;
+          break;
+        }
+        at = *next;
+      }
+      for (const std::size_t alias : path) {
+        data_.alias_targets[alias] = end;
+        done[alias] = true;
+      }
+    }
+  }
+
+  void prepare_records() {
+    std::size_t fields = 0;
+    for (const auto& entry : data_.structs) fields += entry.value.fields.size();
+    data_.resolved_fields.reserve(fields);
+    data_.resolved_structs.resize(data_.structs.size());
+    std::size_t alternatives = 0;
+    for (const auto& entry : data_.variants) alternatives += entry.value.types.size();
+    data_.resolved_alternatives.reserve(alternatives);
+    data_.resolved_variants.resize(data_.variants.size());
+  }
+
+  const ResolvedType* resolve(TypeName type) { return resolve_chain(data_, type, data_.nodes, &data_.resolved); }
+
+  void resolve_struct(std::size_t index) {
+    const Struct& s = data_.structs.entry(index).value;
+    ResolvedStruct& out = data_.resolved_structs[index];
+    out.definition = &s;
+    if (!s.base.empty()) {
+      // Validation made sure the base is a struct.
+      out.base = &data_.resolved_structs[*data_.structs.index_of(s.base)];
+      out.base_type = resolve(s.base);
+    }
+    const std::size_t first = data_.resolved_fields.size();
+    for (const Field& field : s.fields) {
+      const TypeName declared(field.type_);
+      data_.resolved_fields.push_back(ResolvedField{field.name, declared, resolve(declared.without_binary_extension())});
+    }
+    out.fields = std::span(data_.resolved_fields).subspan(first, s.fields.size());
+    resolve(s.name);
+  }
+
+  void resolve_variant(std::size_t index) {
+    const Variant& v = data_.variants.entry(index).value;
+    ResolvedVariant& out = data_.resolved_variants[index];
+    out.definition = &v;
+    const std::size_t first = data_.resolved_alternatives.size();
+    for (const std::string& type : v.types) data_.resolved_alternatives.push_back({type, resolve(type)});
+    out.alternatives = std::span(data_.resolved_alternatives).subspan(first, v.types.size());
+    resolve(v.name);
+  }
+
+  // Fills node for type, leaving its element to the caller; returns
+  // whether it has one.
+  // `hashed` is the hash of type's text.
+  static bool describe(const Data& data, TypeName type, std::size_t hashed, ResolvedType& node) {
+    node.name = type;
+    node.rtype = type;
+    if (const auto alias = data.typedefs.index_of(type.text(), hashed)) {
+      node.rtype = data.alias_targets[*alias];
+      hashed = TypedefMap::hash(node.rtype.text());
+    }
+    node.ftype = node.rtype.fundamental_type();
+    node.nesting = nesting_of(node.rtype, node.ftype);
+    if (const auto digits = node.rtype.sized_array_digits()) {
+      node.kind = ResolvedType::Kind::SizedArray;
+      node.size = saturating_decimal(*digits);
+      return true;
+    }
+    if (const auto builtin = node.ftype.builtin()) {
+      node.builtin = *builtin;
+      if (node.rtype.is_array()) {
+        node.kind = ResolvedType::Kind::BuiltinArray;
+      } else if (node.rtype.is_optional()) {
+        node.kind = ResolvedType::Kind::BuiltinOptional;
+      } else {
+        node.kind = ResolvedType::Kind::Builtin;
+        return false;
+      }
+      return true;
+    }
+    if (node.rtype.is_array()) {
+      node.kind = ResolvedType::Kind::Array;
+      return true;
+    }
+    if (node.rtype.is_optional()) {
+      node.kind = ResolvedType::Kind::Optional;
+      return true;
+    }
+    if (const auto variant = data.variants.index_of(node.rtype.text(), hashed)) {
+      node.kind = ResolvedType::Kind::Variant;
+      node.variant = &data.resolved_variants[*variant];
+    } else if (const auto s = data.structs.index_of(node.rtype.text(), hashed)) {
+      node.kind = ResolvedType::Kind::Struct;
+      node.struct_ = &data.resolved_structs[*s];
+    } else {
+      node.kind = ResolvedType::Kind::Unknown;
+    }
+    return false;
+  }
+
+  Data& data_;
+};
+
+void ABI::resolve_types(Data& data) { Resolver(data).run(); }
+
+const ResolvedType* ABI::find_resolved(TypeName type) const {
+  const ResolvedType* const* found = data_->resolved.find(type.text());
+  return found != nullptr ? *found : nullptr;
+}
+
+const ResolvedType& ABI::resolve(TypeName type, ResolvedScratch& scratch) const {
+  return *Resolver::resolve_chain(*data_, type, scratch.nodes_, nullptr);
+}
+
+const ResolvedStruct* ABI::resolved_struct(std::string_view name) const {
+  const auto index = data_->structs.index_of(name);
+  return index ? &data_->resolved_structs[*index] : nullptr;
+}
+
+const ResolvedVariant* ABI::resolved_variant(std::string_view name) const {
+  const auto index = data_->variants.index_of(name);
+  return index ? &data_->resolved_variants[*index] : nullptr;
+}
+
+}  // namespace pelk::abi

@@ -1,0 +1,361 @@
+#include "pelk/abi/serializer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pelk/text.hpp"
+
+namespace pelk::abi {
+
+std::uint64_t detail::hash_seed() {
+  // Without an entropy source, the seed still differs between runs through
+  // the clock and the address of this function's frame.
+  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  seed ^= reinterpret_cast<std::uintptr_t>(&seed);
+  try {
+    std::random_device source;
+    seed ^= (std::uint64_t{source()} << 32) ^ source();
+  } catch (...) {
+  }
+  return seed;
+}
+
+namespace {
+
+constexpr std::string_view kVersionPrefix = "eosio::abi/1.";
+
+ABIError integrity(std::string message) { return ABIError::integrity_error(std::move(message)); }
+
+std::string quoted(std::string_view text, char mark) {
+  std::string out(1, mark);
+  out += text;
+  out += mark;
+  return out;
+}
+
+// `text`, as the integrity messages quote type names.
+std::string ticked(std::string_view text) { return quoted(text, '`'); }
+// 'text', as they quote struct, variant and action names.
+std::string primed(std::string_view text) { return quoted(text, '\''); }
+
+}  // namespace
+
+// The checks of validate, each pass walking its table in order. Alias and
+// base chains are followed with a memo per entry, so a chain is walked once
+// however many entries lead into it, and a chain that loops ends.
+class ABI::Validator {
+ public:
+  explicit Validator(const Data& data)
+      : data_(data),
+        alias_state_(data.typedefs.size(), State::Unknown),
+        base_state_(data.structs.size(), Chain::Unknown),
+        missing_base_(data.structs.size()) {}
+
+  Result<void, ABIError> run() {
+    PELK_TRY_VOID(check_alias_cycles());
+    PELK_TRY_VOID(check_typedefs());
+    PELK_TRY_VOID(check_structs());
+    PELK_TRY_VOID(check_variants());
+    PELK_TRY_VOID(check_named_types(data_.actions, "action"));
+    PELK_TRY_VOID(check_named_types(data_.tables, "table"));
+    PELK_TRY_VOID(check_named_types(data_.action_results, "action result"));
+    return {};
+  }
+
+ private:
+  enum class State : std::uint8_t { Unknown, OnPath, Yes, No };
+
+  // The alias that a typedef's target leads to: the target itself when it
+  // is an alias, else its name without suffixes when that is one. Following
+  // the target whole is the rule of the coders; following it stripped is
+  // the rule of is_type, so a loop through suffixes ("a" for "a[]") is a
+  // cycle too.
+  std::optional<std::size_t> next_alias(std::size_t alias) const {
+    const TypeName target(data_.typedefs.entry(alias).value);
+    if (auto whole = data_.typedefs.index_of(target.text())) return whole;
+    const TypeName base = target.strip_suffixes();
+    if (base.text().size() == target.text().size()) return std::nullopt;
+    return data_.typedefs.index_of(base.text());
+  }
+
+  // Marks every alias whose chain runs into a loop (State::Yes).
+  bool leads_to_cycle(std::size_t start) {
+    path_.clear();
+    State result = State::No;
+    for (std::optional<std::size_t> at = start; at; at = next_alias(*at)) {
+      const State state = alias_state_[*at];
+      if (state != State::Unknown) {
+        result = state == State::No ? State::No : State::Yes;
+        break;
+      }
+      alias_state_[*at] = State::OnPath;
+      path_.push_back(*at);
+    }
+    for (const std::size_t alias : path_) alias_state_[alias] = result;
+    return result == State::Yes;
+  }
+
+  Result<void, ABIError> check_alias_cycles() {
+    for (std::size_t i = 0; i < data_.typedefs.size(); ++i) {
+      if (leads_to_cycle(i)) return fail(integrity("circular reference in type " + ticked(data_.typedefs.entry(i).key)));
+    }
+    std::fill(alias_state_.begin(), alias_state_.end(), State::Unknown);
+    return {};
+  }
+
+  // is_type, remembering for each alias whether its target is a type.
+  bool is_type(TypeName type) {
+    const TypeName base = type.strip_suffixes();
+    if (base.builtin()) return true;
+    const std::size_t hashed = TypedefMap::hash(base.text());
+    if (is_record(base, hashed)) return true;
+    const auto alias = data_.typedefs.index_of(base.text(), hashed);
+    return alias && alias_is_type(*alias);
+  }
+
+  bool is_record(TypeName name, std::size_t hashed) const {
+    return data_.structs.index_of(name.text(), hashed) || data_.variants.index_of(name.text(), hashed);
+  }
+
+  bool alias_is_type(std::size_t start) {
+    path_.clear();
+    State result = State::No;
+    for (std::size_t at = start;;) {
+      const State state = alias_state_[at];
+      if (state != State::Unknown) {
+        // An alias met again along the way is not a type.
+        result = state == State::Yes ? State::Yes : State::No;
+        break;
+      }
+      alias_state_[at] = State::OnPath;
+      path_.push_back(at);
+      const TypeName base = TypeName(data_.typedefs.entry(at).value).strip_suffixes();
+      const std::size_t hashed = TypedefMap::hash(base.text());
+      if (base.builtin() || is_record(base, hashed)) {
+        result = State::Yes;
+        break;
+      }
+      const auto next = data_.typedefs.index_of(base.text(), hashed);
+      if (!next) break;
+      at = *next;
+    }
+    for (const std::size_t alias : path_) alias_state_[alias] = result;
+    return result == State::Yes;
+  }
+
+  Result<void, ABIError> check_typedefs() {
+    for (const auto& [name, target] : data_.typedefs) {
+      if (name.empty()) return fail(integrity("empty name in typedef"));
+      if (!is_type(target)) return fail(integrity("invalid type used in typedef " + ticked(target)));
+    }
+    return {};
+  }
+
+  // Where a struct's chain of bases ends: at a struct without a base, at a
+  // name that is not a struct, or in a loop.
+  enum class Chain : std::uint8_t { Unknown, OnPath, Ends, Missing, Loops };
+
+  // Follows the base chain of a struct; on a missing base, records its name.
+  Chain check_base_chain(std::size_t start) {
+    path_.clear();
+    Chain result = Chain::Ends;
+    std::string_view missing;
+    for (std::size_t at = start;;) {
+      const Chain state = base_state_[at];
+      if (state != Chain::Unknown) {
+        result = state == Chain::OnPath ? Chain::Loops : state;
+        missing = missing_base_[at];
+        break;
+      }
+      base_state_[at] = Chain::OnPath;
+      path_.push_back(at);
+      const std::string& base = data_.structs.entry(at).value.base;
+      if (base.empty()) break;
+      const auto next = data_.structs.index_of(base);
+      if (!next) {
+        result = Chain::Missing;
+        missing = base;
+        break;
+      }
+      at = *next;
+    }
+    for (const std::size_t s : path_) {
+      base_state_[s] = result;
+      missing_base_[s] = missing;
+    }
+    return result;
+  }
+
+  Result<void, ABIError> check_structs() {
+    for (std::size_t i = 0; i < data_.structs.size(); ++i) {
+      const Struct& s = data_.structs.entry(i).value;
+      if (s.name.empty()) return fail(integrity("empty name in struct definition"));
+      if (!s.base.empty()) {
+        const Chain chain = check_base_chain(i);
+        if (chain == Chain::Loops) return fail(integrity("circular reference in struct " + primed(s.name)));
+        if (chain == Chain::Missing) {
+          return fail(integrity("invalid type used in " + primed(s.name + "::base") + ": " + ticked(missing_base_[i])));
+        }
+      }
+      for (const Field& field : s.fields) {
+        if (!is_type(TypeName(field.type_).without_binary_extension())) {
+          return fail(integrity("invalid type used in field " + primed(s.name + "::" + field.name) + ": " +
+                                ticked(field.type_)));
+        }
+      }
+    }
+    return {};
+  }
+
+  Result<void, ABIError> check_variants() {
+    for (const auto& [name, variant] : data_.variants) {
+      if (name.empty()) return fail(integrity("empty name in variant definition"));
+      for (const std::string& type : variant.types) {
+        if (!is_type(type)) return fail(integrity("invalid type " + ticked(type) + " used in variant " + primed(name)));
+      }
+    }
+    return {};
+  }
+
+  Result<void, ABIError> check_named_types(const LookupMap<Name, std::string>& map, std::string_view what) {
+    for (const auto& [name, type] : map) {
+      if (!is_type(type)) {
+        return fail(integrity("invalid type " + ticked(type) + " used in " + std::string(what) + " " +
+                              primed(name.text().view())));
+      }
+    }
+    return {};
+  }
+
+  const Data& data_;
+  std::vector<State> alias_state_;
+  std::vector<Chain> base_state_;
+  std::vector<std::string_view> missing_base_;
+  std::vector<std::size_t> path_;
+};
+
+Result<ABI, ABIError> ABI::from_str(std::string_view json) {
+  auto definition = ABIDefinition::from_str(json);
+  if (!definition.ok()) return fail(ABIError::json_error(make_cause(std::move(definition).error())));
+  return build(std::move(definition).value());
+}
+
+Result<ABI, ABIError> ABI::from_definition(const ABIDefinition& definition) { return build(definition); }
+
+Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
+  if (definition.version.size() < kVersionPrefix.size() || !definition.version.starts_with(kVersionPrefix)) {
+    return fail(ABIError::version_error(std::move(definition.version)));
+  }
+  auto data = std::make_shared<Data>();
+
+  data->structs.reserve(definition.structs.size());
+  for (Struct& s : definition.structs) {
+    std::string key = s.name;
+    data->structs.insert_or_assign(std::move(key), std::move(s));
+  }
+  // Each alias is checked against the aliases before it and every struct,
+  // but no variant yet.
+  data->typedefs.reserve(definition.types.size());
+  for (TypeDef& t : definition.types) {
+    if (is_type_in(*data, t.new_type_name)) return fail(integrity("type already exists: " + ticked(t.new_type_name)));
+    data->typedefs.insert_or_assign(std::move(t.new_type_name), std::move(t.type_));
+  }
+  data->actions.reserve(definition.actions.size());
+  for (definition::Action& a : definition.actions) data->actions.insert_or_assign(a.name, std::move(a.type_));
+  data->tables.reserve(definition.tables.size());
+  for (Table& t : definition.tables) data->tables.insert_or_assign(t.name, std::move(t.type_));
+  data->variants.reserve(definition.variants.size());
+  for (Variant& v : definition.variants) {
+    std::string key = v.name;
+    data->variants.insert_or_assign(std::move(key), std::move(v));
+  }
+  data->action_results.reserve(definition.action_results.size());
+  for (ActionResult& r : definition.action_results) {
+    data->action_results.insert_or_assign(r.name, std::move(r.result_type));
+  }
+
+  // A name listed twice replaced its first entry, so its table came out short.
+  const std::pair<std::size_t, std::size_t> counts[] = {
+      {definition.types.size(), data->typedefs.size()},   {definition.structs.size(), data->structs.size()},
+      {definition.actions.size(), data->actions.size()},  {definition.tables.size(), data->tables.size()},
+      {definition.variants.size(), data->variants.size()},
+      {definition.action_results.size(), data->action_results.size()},
+  };
+  static constexpr std::string_view kDuplicates[] = {
+      "duplicate type definition detected",     "duplicate struct definition detected",
+      "duplicate action definition detected",   "duplicate table definition detected",
+      "duplicate variants definition detected", "duplicate action result definition detected",
+  };
+  for (std::size_t i = 0; i < std::size(counts); ++i) {
+    if (counts[i].first != counts[i].second) return fail(integrity(std::string(kDuplicates[i])));
+  }
+
+  PELK_TRY_VOID(Validator(*data).run());
+  resolve_types(*data);
+  return ABI(std::move(data));
+}
+
+bool ABI::is_type_in(const Data& data, TypeName type) {
+  TypeName current = type;
+  // More aliases followed than there are means one was met again: such a
+  // name is not a type, and the walk must end.
+  for (std::size_t followed = 0;; ++followed) {
+    const TypeName base = current.strip_suffixes();
+    if (base.builtin()) return true;
+    const std::size_t hashed = TypedefMap::hash(base.text());
+    if (data.structs.index_of(base.text(), hashed) || data.variants.index_of(base.text(), hashed)) return true;
+    const auto alias = data.typedefs.index_of(base.text(), hashed);
+    if (!alias || followed == data.typedefs.size()) return false;
+    current = TypeName(data.typedefs.entry(*alias).value);
+  }
+}
+
+bool ABI::is_type(TypeName type) const { return is_type_in(*data_, type); }
+
+Result<void, ABIError> ABI::validate() const { return Validator(*data_).run(); }
+
+namespace {
+
+void append_text_key(std::string& out, const std::string& key) { out += debug_quote(key); }
+void append_text_key(std::string& out, Name key) { out += key.text().view(); }
+void append_value(std::string& out, const std::string& value) { out += debug_quote(value); }
+template <class T>
+void append_value(std::string& out, const T& record) {
+  out += record.debug_string();
+}
+
+template <class Map>
+void append_map(std::string& out, std::string_view label, const Map& map) {
+  out += label;
+  out += ": {";
+  bool first = true;
+  for (const auto& [key, value] : map) {
+    if (!first) out += ", ";
+    first = false;
+    append_text_key(out, key);
+    out += ": ";
+    append_value(out, value);
+  }
+  out += '}';
+}
+
+}  // namespace
+
+std::string ABI::debug_string() const {
+  std::string out = "ABI { ";
+  append_map(out, "typedefs", data_->typedefs);
+  append_map(out, ", structs", data_->structs);
+  append_map(out, ", actions", data_->actions);
+  append_map(out, ", tables", data_->tables);
+  append_map(out, ", variants", data_->variants);
+  append_map(out, ", action_results", data_->action_results);
+  out += " }";
+  return out;
+}
+
+}  // namespace pelk::abi
