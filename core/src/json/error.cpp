@@ -38,6 +38,11 @@ const char* syntax_text(JsonError::Kind kind) {
 
 }  // namespace
 
+const JsonError::Parts& JsonError::empty_parts() {
+  static const Parts kEmpty;
+  return kEmpty;
+}
+
 JsonError JsonError::syntax(Kind kind, std::size_t line, std::size_t column) {
   assert(kind < Kind::InvalidType);
   JsonError error(kind, {}, {}, 0);

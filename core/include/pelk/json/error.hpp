@@ -79,16 +79,17 @@ class JsonError final : public Error {
   bool is_syntax() const { return kind_ < Kind::InvalidType; }
   // The description of the value met (InvalidType, InvalidValue), the key
   // (MissingField, DuplicateField) or the text (Custom).
-  const std::string& detail() const { return parts_->detail; }
-  const std::string& expected() const { return parts_->expected; }
-  std::size_t length() const { return parts_->length; }
+  const std::string& detail() const { return parts().detail; }
+  const std::string& expected() const { return parts().expected; }
+  std::size_t length() const { return parts().length; }
 
   // Line and column of the point where reading stopped; both 0 when the
   // error came from reading an already parsed value, or has no position yet.
-  bool has_position() const { return parts_->line != 0; }
-  std::size_t line() const { return parts_->line; }
-  std::size_t column() const { return parts_->column; }
+  bool has_position() const { return parts().line != 0; }
+  std::size_t line() const { return parts().line; }
+  std::size_t column() const { return parts().column; }
   void set_position(std::size_t line, std::size_t column) {
+    if (!parts_) parts_ = std::make_unique<Parts>();
     parts_->line = line;
     parts_->column = column;
   }
@@ -111,6 +112,10 @@ class JsonError final : public Error {
 
   JsonError(Kind kind, std::string detail, std::string expected, std::size_t length)
       : kind_(kind), parts_(std::make_unique<Parts>(Parts{std::move(detail), std::move(expected), length})) {}
+
+  // A moved-from error has no parts of its own and reads as empty ones.
+  const Parts& parts() const { return parts_ ? *parts_ : empty_parts(); }
+  static const Parts& empty_parts();
 
   Kind kind_;
   std::unique_ptr<Parts> parts_;
