@@ -138,7 +138,7 @@ void TextDeserializer::locate_at(JsonError& error, std::size_t index) const {
   error.set_position(1 + lines, index - line_start);
 }
 
-// At the last byte read.
+// Notes a failure at the last byte read; at is where reading stopped.
 std::nullptr_t TextDeserializer::fail_here(Kind kind, const char* at) {
   move_to(at);
   failed_kind_ = kind;
@@ -146,7 +146,7 @@ std::nullptr_t TextDeserializer::fail_here(Kind kind, const char* at) {
   return nullptr;
 }
 
-// At the byte about to be read.
+// Notes a failure at the byte about to be read, the one at at.
 std::nullptr_t TextDeserializer::fail_ahead(Kind kind, const char* at) {
   move_to(at);
   failed_kind_ = kind;
