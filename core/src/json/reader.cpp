@@ -44,8 +44,12 @@ int hex_value(char c) {
 [[gnu::always_inline]] inline const char* skip_whitespace(const char* p, const char* end) {
   while (p < end) {
     if (!is_whitespace(static_cast<unsigned char>(*p))) return p;
+    // A single blank, as after a colon: the byte after it is looked at
+    // together with it rather than after it.
+    if (end - p >= 2 && !is_whitespace(static_cast<unsigned char>(p[1]))) return p + 1;
     ++p;
-    // Most whitespace is an indent after a newline: spaces go eight at a time.
+    // Most other whitespace is an indent after a newline: spaces go eight at
+    // a time.
     for (; end - p >= 8; p += 8) {
       const std::uint64_t others = load_word(p) ^ (kOnes * ' ');
       if (others != 0) {
