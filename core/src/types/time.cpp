@@ -50,14 +50,7 @@ Result<TimePoint, InvalidTimePoint> TimePoint::from_calendar(std::int32_t year, 
   if (hour > 23 || minute > 59 || second > 59 || (milli > 999 && !leap_milli)) {
     return fail(InvalidTimePoint::hms_milli(hour, minute, second, milli));
   }
-  DateTime dt;
-  dt.year = year;
-  dt.month = month;
-  dt.day = day;
-  dt.hour = hour;
-  dt.minute = minute;
-  dt.second = second;
-  dt.nanosecond = milli * 1'000'000;
+  const DateTime dt{year, month, day, hour, minute, second, milli * 1'000'000};
   return TimePoint(dt.timestamp_micros());
 }
 
@@ -82,13 +75,7 @@ Result<TimePointSec, InvalidTimePoint> TimePointSec::from_calendar(std::int32_t 
                                                                    std::uint32_t minute, std::uint32_t second) {
   if (!is_valid_date(year, month, day)) return fail(InvalidTimePoint::ymd(year, month, day));
   if (hour > 23 || minute > 59 || second > 59) return fail(InvalidTimePoint::hms(hour, minute, second));
-  DateTime dt;
-  dt.year = year;
-  dt.month = month;
-  dt.day = day;
-  dt.hour = hour;
-  dt.minute = minute;
-  dt.second = second;
+  const DateTime dt{year, month, day, hour, minute, second, 0};
   const std::int64_t seconds = dt.timestamp();
   if (seconds < 0 || seconds > std::numeric_limits<std::uint32_t>::max()) {
     return fail(InvalidTimePoint::out_of_range(year, month, day, hour, minute, second));
