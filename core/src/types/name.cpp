@@ -21,6 +21,18 @@ constexpr std::uint64_t value_of(std::string_view text) {
   return value;
 }
 
+// Whether text is the text form of value_of(text), without formatting it:
+// every byte is in the alphabet, the 13th has a code that fits its 4 bits,
+// and no '.' ends it (the text form drops trailing '.').
+constexpr bool is_canonical(std::string_view text) {
+  if (text.size() > 13 || (!text.empty() && text.back() == '.')) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '.' && char_code(c) == 0) return false;
+  }
+  return text.size() < 13 || char_code(text[12]) <= 0x0f;
+}
+
 }  // namespace
 
 std::string InvalidName::message() const {
@@ -50,6 +62,7 @@ Name::Text Name::text() const {
 bool is_normalized(std::string_view text, std::uint64_t value) { return Name(value).text().view() == text; }
 
 Result<Name, InvalidName> Name::from_str(std::string_view text) {
+  if (is_canonical(text)) return Name(value_of(text));
   if (text.size() > 13) return fail(InvalidName::too_long(std::string(text)));
   const Name name(value_of(text));
   const Text normalized = name.text();
