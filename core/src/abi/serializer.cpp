@@ -54,7 +54,9 @@ class ABI::Validator {
       : data_(data),
         alias_state_(data.typedefs.size(), State::Unknown),
         base_state_(data.structs.size(), Chain::Unknown),
-        missing_base_(data.structs.size()) {}
+        missing_base_(data.structs.size()) {
+    known_.reserve(texts_to_check());
+  }
 
   Result<void, ABIError> run() {
     PELK_TRY_VOID(check_alias_cycles());
@@ -108,8 +110,26 @@ class ABI::Validator {
     return {};
   }
 
-  // is_type, remembering for each alias whether its target is a type.
+  // At most this many distinct texts reach is_type.
+  std::size_t texts_to_check() const {
+    std::size_t n = data_.typedefs.size() + data_.actions.size() + data_.tables.size() + data_.action_results.size();
+    for (const auto& entry : data_.structs) n += entry.value.fields.size();
+    for (const auto& entry : data_.variants) n += entry.value.types.size();
+    return n;
+  }
+
+  // is_type, answered once per distinct text: an ABI names the same few
+  // types in most of its fields.
   bool is_type(TypeName type) {
+    const std::size_t hashed = TypedefMap::hash(type.text());
+    if (const auto at = known_.index_of(type.text(), hashed)) return known_.entry(*at).value;
+    const bool answer = find_type(type);
+    known_.insert_or_assign(type.text(), answer, hashed);
+    return answer;
+  }
+
+  // is_type, remembering for each alias whether its target is a type.
+  bool find_type(TypeName type) {
     const TypeName base = type.strip_suffixes();
     if (base.builtin()) return true;
     const std::size_t hashed = TypedefMap::hash(base.text());
@@ -237,6 +257,7 @@ class ABI::Validator {
   std::vector<Chain> base_state_;
   std::vector<std::string_view> missing_base_;
   std::vector<std::size_t> path_;
+  LookupMap<std::string_view, bool> known_;
 };
 
 Result<ABI, ABIError> ABI::from_str(std::string_view json) {
