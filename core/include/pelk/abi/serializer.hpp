@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "pelk/abi/definition.hpp"
@@ -82,12 +83,15 @@ class LookupMap {
   bool contains(KeyView key) const { return index_of(key).has_value(); }
 
   void reserve(std::size_t n);
-  // Sets key to value: an existing key keeps its place and takes the new value.
-  void insert_or_assign(Key key, Value value) {
+  // Sets key to value: an existing key keeps its place and takes the new
+  // value. Both are passed on as given, so a moved record is moved once.
+  template <class K, class V>
+  void insert_or_assign(K&& key, V&& value) {
     const std::size_t hashed = hash(KeyView(key));
-    insert_or_assign(std::move(key), std::move(value), hashed);
+    insert_or_assign(std::forward<K>(key), std::forward<V>(value), hashed);
   }
-  void insert_or_assign(Key key, Value value, std::size_t hashed);
+  template <class K, class V>
+  void insert_or_assign(K&& key, V&& value, std::size_t hashed);
 
   // The same for every map with text keys, so one hash serves several lookups.
   static std::size_t hash(KeyView key);
@@ -116,17 +120,18 @@ void LookupMap<Key, Value>::reserve(std::size_t n) {
 }
 
 template <class Key, class Value>
-void LookupMap<Key, Value>::insert_or_assign(Key key, Value value, std::size_t hashed) {
+template <class K, class V>
+void LookupMap<Key, Value>::insert_or_assign(K&& key, V&& value, std::size_t hashed) {
   if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(8, 2 * entries_.size()));
   for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
     std::uint32_t& held = slots_[slot];
     if (held == 0) {
-      entries_.push_back(Entry{std::move(key), std::move(value)});
+      entries_.emplace_back(std::forward<K>(key), std::forward<V>(value));
       held = static_cast<std::uint32_t>(entries_.size());
       return;
     }
     if (KeyView(entries_[held - 1].key) == KeyView(key)) {
-      entries_[held - 1].value = std::move(value);
+      entries_[held - 1].value = std::forward<V>(value);
       return;
     }
   }
