@@ -55,8 +55,11 @@ class ABI::Validator {
         alias_state_(data.typedefs.size(), State::Unknown),
         base_state_(data.structs.size(), Chain::Unknown),
         missing_base_(data.structs.size()) {
-    known_.reserve(texts_to_check());
+    reserve_uses();
   }
+
+  // After a successful run, the texts it checked.
+  const TypeUses& uses() const { return uses_; }
 
   Result<void, ABIError> run() {
     PELK_TRY_VOID(check_alias_cycles());
@@ -110,22 +113,37 @@ class ABI::Validator {
     return {};
   }
 
-  // At most this many distinct texts reach is_type.
-  std::size_t texts_to_check() const {
-    std::size_t n = data_.typedefs.size() + data_.actions.size() + data_.tables.size() + data_.action_results.size();
-    for (const auto& entry : data_.structs) n += entry.value.fields.size();
-    for (const auto& entry : data_.variants) n += entry.value.types.size();
-    return n;
+  // Room for every text that may reach is_type.
+  void reserve_uses() {
+    std::size_t fields = 0;
+    for (const auto& entry : data_.structs) fields += entry.value.fields.size();
+    std::size_t alternatives = 0;
+    for (const auto& entry : data_.variants) alternatives += entry.value.types.size();
+    uses_.fields.reserve(fields);
+    uses_.alternatives.reserve(alternatives);
+    uses_.known.reserve(fields + alternatives + data_.typedefs.size() + data_.actions.size() + data_.tables.size() +
+                        data_.action_results.size());
   }
 
   // is_type, answered once per distinct text: an ABI names the same few
   // types in most of its fields.
-  bool is_type(TypeName type) {
+  bool is_type(TypeName type) { return uses_.known.entry(check(type)).value; }
+
+  // The position of type's text among the texts checked, checking it the
+  // first time.
+  std::uint32_t check(TypeName type) {
     const std::size_t hashed = TypedefMap::hash(type.text());
-    if (const auto at = known_.index_of(type.text(), hashed)) return known_.entry(*at).value;
+    if (const auto at = uses_.known.index_of(type.text(), hashed)) return static_cast<std::uint32_t>(*at);
     const bool answer = find_type(type);
-    known_.insert_or_assign(type.text(), answer, hashed);
-    return answer;
+    uses_.known.insert_or_assign(type.text(), answer, hashed);
+    return static_cast<std::uint32_t>(uses_.known.size() - 1);
+  }
+
+  // is_type, recording where the text stands in `uses`.
+  bool is_type_recorded(TypeName type, std::vector<std::uint32_t>& positions) {
+    const std::uint32_t at = check(type);
+    positions.push_back(at);
+    return uses_.known.entry(at).value;
   }
 
   // is_type, remembering for each alias whether its target is a type.
@@ -223,7 +241,7 @@ class ABI::Validator {
         }
       }
       for (const Field& field : s.fields) {
-        if (!is_type(TypeName(field.type_).without_binary_extension())) {
+        if (!is_type_recorded(TypeName(field.type_).without_binary_extension(), uses_.fields)) {
           return fail(integrity("invalid type used in field " + primed(s.name + "::" + field.name) + ": " +
                                 ticked(field.type_)));
         }
@@ -236,7 +254,9 @@ class ABI::Validator {
     for (const auto& [name, variant] : data_.variants) {
       if (name.empty()) return fail(integrity("empty name in variant definition"));
       for (const std::string& type : variant.types) {
-        if (!is_type(type)) return fail(integrity("invalid type " + ticked(type) + " used in variant " + primed(name)));
+        if (!is_type_recorded(type, uses_.alternatives)) {
+          return fail(integrity("invalid type " + ticked(type) + " used in variant " + primed(name)));
+        }
       }
     }
     return {};
@@ -257,7 +277,7 @@ class ABI::Validator {
   std::vector<Chain> base_state_;
   std::vector<std::string_view> missing_base_;
   std::vector<std::size_t> path_;
-  LookupMap<std::string_view, bool> known_;
+  TypeUses uses_;
 };
 
 Result<ABI, ABIError> ABI::from_str(std::string_view json) {
@@ -316,8 +336,9 @@ Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
     if (counts[i].first != counts[i].second) return fail(integrity(std::string(kDuplicates[i])));
   }
 
-  PELK_TRY_VOID(Validator(*data).run());
-  resolve_types(*data);
+  Validator validator(*data);
+  PELK_TRY_VOID(validator.run());
+  resolve_types(*data, validator.uses());
   return ABI(std::move(data));
 }
 

@@ -279,11 +279,21 @@ class ABI {
     std::vector<ResolvedAlternative> resolved_alternatives;
   };
 
+  // The type texts that validation checked, kept for resolving: each
+  // distinct text once with whether it is a type, and per struct field and
+  // per variant alternative, in order, the position of its text.
+  struct TypeUses {
+    LookupMap<std::string_view, bool> known;
+    std::vector<std::uint32_t> fields;
+    std::vector<std::uint32_t> alternatives;
+  };
+
   explicit ABI(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   static Result<ABI, ABIError> build(ABIDefinition definition);
   static bool is_type_in(const Data& data, TypeName type);
-  // Fills the resolved forms of a validated ABI.
-  static void resolve_types(Data& data);
+  // Fills the resolved forms of a validated ABI; `uses` is what its
+  // validation recorded.
+  static void resolve_types(Data& data, const TypeUses& uses);
 
   // Shared and immutable, so copies are cheap and every pointer into it
   // (resolved forms, texts) stays valid while any copy lives.
