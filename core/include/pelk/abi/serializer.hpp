@@ -149,20 +149,31 @@ inline std::uint64_t mix(std::uint64_t v) {
   return v ^ (v >> 31);
 }
 
+template <class T>
+T load(const char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// The bytes after the whole words, read in at most two loads that may
+// overlap bytes already read; with the length mixed in first, texts of one
+// length still differ in their words or their tail.
+inline std::uint64_t text_tail(const char* data, std::size_t size) {
+  if (size >= 8) return load<std::uint64_t>(data + size - 8);
+  if (size >= 4) return load<std::uint32_t>(data) | std::uint64_t{load<std::uint32_t>(data + size - 4)} << 32;
+  if (size == 0) return 0;
+  const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(data[at])}; };
+  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
 inline std::size_t hash_text(std::string_view text) {
   static const std::uint64_t seed = hash_seed();
   std::uint64_t h = seed ^ text.size();
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    h = mix(h ^ word);
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t shift = 0; i < text.size(); ++i, shift += 8) {
-    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
-  }
-  return static_cast<std::size_t>(mix(h ^ tail));
+  for (; i + 8 <= text.size(); i += 8) h = mix(h ^ load<std::uint64_t>(text.data() + i));
+  if (i == text.size() && i != 0) return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(mix(h ^ text_tail(text.data(), text.size())));
 }
 
 }  // namespace detail
