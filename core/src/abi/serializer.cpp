@@ -134,7 +134,7 @@ class ABI::Validator {
   std::uint32_t check(TypeName type) {
     const std::size_t hashed = TypedefMap::hash(type.text());
     if (const auto at = uses_.known.index_of(type.text(), hashed)) return static_cast<std::uint32_t>(*at);
-    const bool answer = find_type(type);
+    const bool answer = find_type(type, hashed);
     uses_.known.insert_or_assign(type.text(), answer, hashed);
     return static_cast<std::uint32_t>(uses_.known.size() - 1);
   }
@@ -147,10 +147,12 @@ class ABI::Validator {
   }
 
   // is_type, remembering for each alias whether its target is a type.
-  bool find_type(TypeName type) {
+  // `type_hash` is hash(type), which serves again when nothing is stripped.
+  bool find_type(TypeName type, std::size_t type_hash) {
     const TypeName base = type.strip_suffixes();
     if (base.builtin()) return true;
-    const std::size_t hashed = TypedefMap::hash(base.text());
+    const std::size_t hashed =
+        base.text().size() == type.text().size() ? type_hash : TypedefMap::hash(base.text());
     if (is_record(base, hashed)) return true;
     const auto alias = data_.typedefs.index_of(base.text(), hashed);
     return alias && alias_is_type(*alias);
