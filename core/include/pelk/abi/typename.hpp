@@ -40,9 +40,10 @@ class TypeName {
 
   // The digits of a sized array's count, when is_sized_array holds.
   constexpr std::optional<std::string_view> sized_array_digits() const {
-    // Most texts have no "]": one scan tells.
+    // Most texts have no "]": a forward search (memchr) tells faster than
+    // rfind's byte loop.
+    if (text_.find(']') == std::string_view::npos) return std::nullopt;
     const std::size_t close = text_.rfind(']');
-    if (close == std::string_view::npos) return std::nullopt;
     const std::size_t open = text_.rfind('[');
     if (open == std::string_view::npos || close < open + 2) return std::nullopt;
     const std::string_view digits = text_.substr(open + 1, close - open - 1);
