@@ -55,6 +55,32 @@ TEST(Name, RefusesTextsThatAreNotAValuesTextForm) {
   }
 }
 
+// Every byte, at the first, a middle, the 13th and a final place: a text is
+// accepted exactly when it is the text form of the value it reads as.
+TEST(Name, AcceptsExactlyTheTextFormsOfValues) {
+  const std::string kFrames[] = {"", "ab", "a.", "aaaaaaaaaaaa", "a.b"};
+  for (const std::string& frame : kFrames) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = frame;
+      text.push_back(static_cast<char>(byte));
+      for (const std::string& candidate : {text, text + "c", "x" + text}) {
+        SCOPED_TRACE(candidate);
+        const auto name = Name::from_str(candidate);
+        if (candidate.size() > 13) {
+          EXPECT_FALSE(name.ok());
+          continue;
+        }
+        if (name.ok()) {
+          EXPECT_EQ(name->to_string(), candidate);
+        } else {
+          EXPECT_EQ(name.error().kind(), InvalidName::Kind::InvalidNormalization);
+          EXPECT_NE(name.error().normalized(), candidate);
+        }
+      }
+    }
+  }
+}
+
 TEST(Name, BinaryFormIsLittleEndian) {
   Bytes out;
   Name::from_str("active")->to_bin(out);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "pelk/abi/serializer.hpp"
 
@@ -34,7 +35,8 @@ std::uint64_t saturating_decimal(std::string_view digits) {
 // Makes the resolved forms of a validated ABI's texts.
 class ABI::Resolver {
  public:
-  explicit Resolver(Data& data) : data_(data) {}
+  Resolver(Data& data, const TypeUses& uses)
+      : data_(data), uses_(uses), known_nodes_(uses.known.size(), nullptr) {}
 
   void run() {
     follow_aliases();
@@ -115,6 +117,14 @@ class ABI::Resolver {
 
   const ResolvedType* resolve(TypeName type) { return resolve_chain(data_, type, data_.nodes, &data_.resolved); }
 
+  // The text at a position in uses_.known, resolved once: most fields share
+  // a few types.
+  const ResolvedType* resolve_known(std::uint32_t position) {
+    const ResolvedType*& node = known_nodes_[position];
+    if (node == nullptr) node = resolve(uses_.known.entry(position).key);
+    return node;
+  }
+
   void resolve_struct(std::size_t index) {
     const Struct& s = data_.structs.entry(index).value;
     ResolvedStruct& out = data_.resolved_structs[index];
@@ -126,8 +136,8 @@ class ABI::Resolver {
     }
     const std::size_t first = data_.resolved_fields.size();
     for (const Field& field : s.fields) {
-      const TypeName declared(field.type_);
-      data_.resolved_fields.push_back(ResolvedField{field.name, declared, resolve(declared.without_binary_extension())});
+      const ResolvedType* resolved = resolve_known(uses_.fields[data_.resolved_fields.size()]);
+      data_.resolved_fields.push_back(ResolvedField{field.name, field.type_, resolved});
     }
     out.fields = std::span(data_.resolved_fields).subspan(first, s.fields.size());
     resolve(s.name);
@@ -138,7 +148,9 @@ class ABI::Resolver {
     ResolvedVariant& out = data_.resolved_variants[index];
     out.definition = &v;
     const std::size_t first = data_.resolved_alternatives.size();
-    for (const std::string& type : v.types) data_.resolved_alternatives.push_back({type, resolve(type)});
+    for (const std::string& type : v.types) {
+      data_.resolved_alternatives.push_back({type, resolve_known(uses_.alternatives[data_.resolved_alternatives.size()])});
+    }
     out.alternatives = std::span(data_.resolved_alternatives).subspan(first, v.types.size());
     resolve(v.name);
   }
@@ -193,9 +205,11 @@ class ABI::Resolver {
   }
 
   Data& data_;
+  const TypeUses& uses_;
+  std::vector<const ResolvedType*> known_nodes_;
 };
 
-void ABI::resolve_types(Data& data) { Resolver(data).run(); }
+void ABI::resolve_types(Data& data, const TypeUses& uses) { Resolver(data, uses).run(); }
 
 const ResolvedType* ABI::find_resolved(TypeName type) const {
   const ResolvedType* const* found = data_->resolved.find(type.text());

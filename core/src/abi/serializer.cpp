@@ -54,7 +54,12 @@ class ABI::Validator {
       : data_(data),
         alias_state_(data.typedefs.size(), State::Unknown),
         base_state_(data.structs.size(), Chain::Unknown),
-        missing_base_(data.structs.size()) {}
+        missing_base_(data.structs.size()) {
+    reserve_uses();
+  }
+
+  // After a successful run, the texts it checked.
+  const TypeUses& uses() const { return uses_; }
 
   Result<void, ABIError> run() {
     PELK_TRY_VOID(check_alias_cycles());
@@ -108,11 +113,46 @@ class ABI::Validator {
     return {};
   }
 
+  // Room for every text that may reach is_type.
+  void reserve_uses() {
+    std::size_t fields = 0;
+    for (const auto& entry : data_.structs) fields += entry.value.fields.size();
+    std::size_t alternatives = 0;
+    for (const auto& entry : data_.variants) alternatives += entry.value.types.size();
+    uses_.fields.reserve(fields);
+    uses_.alternatives.reserve(alternatives);
+    uses_.known.reserve(fields + alternatives + data_.typedefs.size() + data_.actions.size() + data_.tables.size() +
+                        data_.action_results.size());
+  }
+
+  // is_type, answered once per distinct text: an ABI names the same few
+  // types in most of its fields.
+  bool is_type(TypeName type) { return uses_.known.entry(check(type)).value; }
+
+  // The position of type's text among the texts checked, checking it the
+  // first time.
+  std::uint32_t check(TypeName type) {
+    const std::size_t hashed = TypedefMap::hash(type.text());
+    if (const auto at = uses_.known.index_of(type.text(), hashed)) return static_cast<std::uint32_t>(*at);
+    const bool answer = find_type(type, hashed);
+    uses_.known.insert_or_assign(type.text(), answer, hashed);
+    return static_cast<std::uint32_t>(uses_.known.size() - 1);
+  }
+
+  // is_type, recording where the text stands in `uses`.
+  bool is_type_recorded(TypeName type, std::vector<std::uint32_t>& positions) {
+    const std::uint32_t at = check(type);
+    positions.push_back(at);
+    return uses_.known.entry(at).value;
+  }
+
   // is_type, remembering for each alias whether its target is a type.
-  bool is_type(TypeName type) {
+  // `type_hash` is hash(type), which serves again when nothing is stripped.
+  bool find_type(TypeName type, std::size_t type_hash) {
     const TypeName base = type.strip_suffixes();
     if (base.builtin()) return true;
-    const std::size_t hashed = TypedefMap::hash(base.text());
+    const std::size_t hashed =
+        base.text().size() == type.text().size() ? type_hash : TypedefMap::hash(base.text());
     if (is_record(base, hashed)) return true;
     const auto alias = data_.typedefs.index_of(base.text(), hashed);
     return alias && alias_is_type(*alias);
@@ -203,7 +243,7 @@ class ABI::Validator {
         }
       }
       for (const Field& field : s.fields) {
-        if (!is_type(TypeName(field.type_).without_binary_extension())) {
+        if (!is_type_recorded(TypeName(field.type_).without_binary_extension(), uses_.fields)) {
           return fail(integrity("invalid type used in field " + primed(s.name + "::" + field.name) + ": " +
                                 ticked(field.type_)));
         }
@@ -216,7 +256,9 @@ class ABI::Validator {
     for (const auto& [name, variant] : data_.variants) {
       if (name.empty()) return fail(integrity("empty name in variant definition"));
       for (const std::string& type : variant.types) {
-        if (!is_type(type)) return fail(integrity("invalid type " + ticked(type) + " used in variant " + primed(name)));
+        if (!is_type_recorded(type, uses_.alternatives)) {
+          return fail(integrity("invalid type " + ticked(type) + " used in variant " + primed(name)));
+        }
       }
     }
     return {};
@@ -237,6 +279,7 @@ class ABI::Validator {
   std::vector<Chain> base_state_;
   std::vector<std::string_view> missing_base_;
   std::vector<std::size_t> path_;
+  TypeUses uses_;
 };
 
 Result<ABI, ABIError> ABI::from_str(std::string_view json) {
@@ -295,8 +338,9 @@ Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
     if (counts[i].first != counts[i].second) return fail(integrity(std::string(kDuplicates[i])));
   }
 
-  PELK_TRY_VOID(Validator(*data).run());
-  resolve_types(*data);
+  Validator validator(*data);
+  PELK_TRY_VOID(validator.run());
+  resolve_types(*data, validator.uses());
   return ABI(std::move(data));
 }
 

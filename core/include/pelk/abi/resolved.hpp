@@ -33,11 +33,14 @@
 // Names that the ABI never mentions (a caller's "transfer[]") are resolved
 // on demand by ABI::resolve into a ResolvedScratch that the caller keeps.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "pelk/abi/definition.hpp"
@@ -115,22 +118,29 @@ struct ResolvedVariant {
 };
 
 // Storage for resolved types whose addresses never change: nodes are made
-// in chunks, and a chunk is never moved.
+// in chunks, and a chunk is never moved. A chunk is left uninitialized until
+// its nodes are made, as most of the last one stays unused.
 class ResolvedTypeArena {
  public:
   explicit ResolvedTypeArena(std::size_t chunk_size) : chunk_size_(chunk_size) {}
   ResolvedType& make() {
     if (chunks_.empty() || used_ == chunk_size_) {
-      chunks_.push_back(std::make_unique<ResolvedType[]>(chunk_size_));
+      chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(chunk_size_));
       used_ = 0;
     }
-    return chunks_.back()[used_++];
+    return *new (&chunks_.back()[used_++]) ResolvedType{};
   }
 
  private:
+  // Nodes are never destroyed, only their storage released.
+  static_assert(std::is_trivially_destructible_v<ResolvedType>);
+  struct Slot {
+    alignas(ResolvedType) std::byte bytes[sizeof(ResolvedType)];
+  };
+
   std::size_t chunk_size_;
   std::size_t used_ = 0;
-  std::vector<std::unique_ptr<ResolvedType[]>> chunks_;
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
 };
 
 // Holds the nodes that ABI::resolve makes for a name the ABI never mentions.

@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "pelk/abi/definition.hpp"
@@ -82,12 +83,15 @@ class LookupMap {
   bool contains(KeyView key) const { return index_of(key).has_value(); }
 
   void reserve(std::size_t n);
-  // Sets key to value: an existing key keeps its place and takes the new value.
-  void insert_or_assign(Key key, Value value) {
+  // Sets key to value: an existing key keeps its place and takes the new
+  // value. Both are passed on as given, so a moved record is moved once.
+  template <class K, class V>
+  void insert_or_assign(K&& key, V&& value) {
     const std::size_t hashed = hash(KeyView(key));
-    insert_or_assign(std::move(key), std::move(value), hashed);
+    insert_or_assign(std::forward<K>(key), std::forward<V>(value), hashed);
   }
-  void insert_or_assign(Key key, Value value, std::size_t hashed);
+  template <class K, class V>
+  void insert_or_assign(K&& key, V&& value, std::size_t hashed);
 
   // The same for every map with text keys, so one hash serves several lookups.
   static std::size_t hash(KeyView key);
@@ -116,17 +120,18 @@ void LookupMap<Key, Value>::reserve(std::size_t n) {
 }
 
 template <class Key, class Value>
-void LookupMap<Key, Value>::insert_or_assign(Key key, Value value, std::size_t hashed) {
+template <class K, class V>
+void LookupMap<Key, Value>::insert_or_assign(K&& key, V&& value, std::size_t hashed) {
   if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(8, 2 * entries_.size()));
   for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
     std::uint32_t& held = slots_[slot];
     if (held == 0) {
-      entries_.push_back(Entry{std::move(key), std::move(value)});
+      entries_.emplace_back(std::forward<K>(key), std::forward<V>(value));
       held = static_cast<std::uint32_t>(entries_.size());
       return;
     }
     if (KeyView(entries_[held - 1].key) == KeyView(key)) {
-      entries_[held - 1].value = std::move(value);
+      entries_[held - 1].value = std::forward<V>(value);
       return;
     }
   }
@@ -144,20 +149,31 @@ inline std::uint64_t mix(std::uint64_t v) {
   return v ^ (v >> 31);
 }
 
+template <class T>
+T load(const char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// The bytes after the whole words, read in at most two loads that may
+// overlap bytes already read; with the length mixed in first, texts of one
+// length still differ in their words or their tail.
+inline std::uint64_t text_tail(const char* data, std::size_t size) {
+  if (size >= 8) return load<std::uint64_t>(data + size - 8);
+  if (size >= 4) return load<std::uint32_t>(data) | std::uint64_t{load<std::uint32_t>(data + size - 4)} << 32;
+  if (size == 0) return 0;
+  const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(data[at])}; };
+  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
 inline std::size_t hash_text(std::string_view text) {
   static const std::uint64_t seed = hash_seed();
   std::uint64_t h = seed ^ text.size();
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    h = mix(h ^ word);
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t shift = 0; i < text.size(); ++i, shift += 8) {
-    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
-  }
-  return static_cast<std::size_t>(mix(h ^ tail));
+  for (; i + 8 <= text.size(); i += 8) h = mix(h ^ load<std::uint64_t>(text.data() + i));
+  if (i == text.size() && i != 0) return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(mix(h ^ text_tail(text.data(), text.size())));
 }
 
 }  // namespace detail
@@ -274,11 +290,21 @@ class ABI {
     std::vector<ResolvedAlternative> resolved_alternatives;
   };
 
+  // The type texts that validation checked, kept for resolving: each
+  // distinct text once with whether it is a type, and per struct field and
+  // per variant alternative, in order, the position of its text.
+  struct TypeUses {
+    LookupMap<std::string_view, bool> known;
+    std::vector<std::uint32_t> fields;
+    std::vector<std::uint32_t> alternatives;
+  };
+
   explicit ABI(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   static Result<ABI, ABIError> build(ABIDefinition definition);
   static bool is_type_in(const Data& data, TypeName type);
-  // Fills the resolved forms of a validated ABI.
-  static void resolve_types(Data& data);
+  // Fills the resolved forms of a validated ABI; `uses` is what its
+  // validation recorded.
+  static void resolve_types(Data& data, const TypeUses& uses);
 
   // Shared and immutable, so copies are cheap and every pointer into it
   // (resolved forms, texts) stays valid while any copy lives.

@@ -40,9 +40,12 @@ class TypeName {
 
   // The digits of a sized array's count, when is_sized_array holds.
   constexpr std::optional<std::string_view> sized_array_digits() const {
-    const std::size_t open = text_.rfind('[');
+    // Most texts have no "]": a forward search (memchr) tells faster than
+    // rfind's byte loop.
+    if (text_.find(']') == std::string_view::npos) return std::nullopt;
     const std::size_t close = text_.rfind(']');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open + 2) return std::nullopt;
+    const std::size_t open = text_.rfind('[');
+    if (open == std::string_view::npos || close < open + 2) return std::nullopt;
     const std::string_view digits = text_.substr(open + 1, close - open - 1);
     for (const char c : digits) {
       if (c < '0' || c > '9') return std::nullopt;
