@@ -26,11 +26,15 @@ bool second_byte_ok(std::uint8_t first, std::uint8_t second) {
   }
 }
 
-// Characters that debug forms escape although they are not control codes.
+// Characters that debug forms escape although they are not control codes:
+// spaces other than the blank, format characters, line and paragraph
+// separators, private-use characters and noncharacters.
 bool is_invisible(char32_t c) {
-  return c == 0xad || (c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) ||
-         (c >= 0x2060 && c <= 0x2064) || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb) ||
-         (c >= 0xe000 && c <= 0xf8ff) || c == 0xfffe || c == 0xffff || c >= 0xe0000;
+  return c == 0xa0 || c == 0xad || (c >= 0x600 && c <= 0x605) || c == 0x61c || c == 0x6dd || c == 0x70f ||
+         c == 0x1680 || c == 0x180e || (c >= 0x2000 && c <= 0x200f) || (c >= 0x2028 && c <= 0x202f) ||
+         (c >= 0x205f && c <= 0x206f) || c == 0x3000 || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb) ||
+         (c >= 0xe000 && c <= 0xf8ff) || c == 0xfffe || c == 0xffff || c == 0x110bd || c == 0x110cd ||
+         (c >= 0x1bca0 && c <= 0x1bca3) || (c >= 0x1d173 && c <= 0x1d17a) || c >= 0xe0000;
 }
 
 }  // namespace

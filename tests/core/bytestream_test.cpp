@@ -157,6 +157,7 @@ TEST(Hex, DecodesEitherCaseAndReportsTheFirstFault) {
       {"\t0", "Invalid character '\\t' at position 0", false},
       {"\xc3\xa9", "Invalid character '\xc3\x83' at position 0", false},  // bytes show as Latin-1
       {"0\x01", "Invalid character '\\u{1}' at position 1", false},
+      {"0\xa0", "Invalid character '\\u{a0}' at position 1", false},  // a no-break space is not printable
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

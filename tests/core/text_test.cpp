@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "pelk/text.hpp"
+
+namespace {
+
+// Printable characters stay as they are; white space other than the blank,
+// format characters and private-use characters are shown by code point.
+TEST(DebugQuote, EscapesWhatIsNotPrintable) {
+  struct Case {
+    std::string_view text;
+    std::string_view quoted;
+  };
+  const Case kCases[] = {
+      {"a b", "\"a b\""},
+      {"\xc3\xa9\xe2\x82\xac", "\"\xc3\xa9\xe2\x82\xac\""},                 // é €
+      {"a\xc2\xa0" "b", "\"a\\u{a0}b\""},                                  // no-break space
+      {"\xe3\x80\x80\xe2\x80\xaf\xe2\x81\x9f", "\"\\u{3000}\\u{202f}\\u{205f}\""},  // other spaces
+      {"\xe2\x80\x8b\xe2\x81\xa6\xd8\x80", "\"\\u{200b}\\u{2066}\\u{600}\""},        // format characters
+      {"\xc2\xad\xee\x80\x80", "\"\\u{ad}\\u{e000}\""},                      // soft hyphen, private use
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(pelk::debug_quote(c.text), c.quoted);
+  }
+}
+
+}  // namespace
