@@ -377,6 +377,9 @@ TEST(JsonRecord, ReadsFromText) {
       {R"({"x":1.e5,"version":"v"})", "invalid number at line 1 column 8"},
       {R"({"x":"\q","version":"v"})", "invalid escape at line 1 column 8"},
       {R"({"x":[[[)", "EOF while parsing a list at line 1 column 8"},
+      {R"({"x":{"a":1,)", "EOF while parsing an object at line 1 column 12"},
+      {R"({"x":{"a":1, )", "EOF while parsing an object at line 1 column 13"},
+      {R"({"x":{)", "EOF while parsing an object at line 1 column 6"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -856,8 +856,10 @@ const char* TextDeserializer::skip_any(const char* p) {
       accept_comma = true;
     }
     if (current == '{') {
+      // Unlike a read object, a skipped one that ends where a key is due
+      // reports the object, not a value.
       p = skip_whitespace(p, e);
-      if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
+      if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
       if (*p != '"') return fail_ahead(Kind::KeyMustBeAString, p);
       p = ignore_str(p + 1);
       if (p == nullptr) return nullptr;
