@@ -208,6 +208,10 @@ TEST(JsonWriter, GenericWriters) {
   EXPECT_EQ(pelk::json::to_json_string(pelk::Name(0x5530ea0000000000)), "\"eosio\"");
   EXPECT_EQ(pelk::json::to_value(pelk::Name(0x5530ea0000000000)), Value("eosio"));
   EXPECT_EQ(pelk::json::to_value(std::vector<int>{}), Value(Array{}));
+  // Containers nest in any order.
+  EXPECT_EQ(pelk::json::to_json_string(std::optional<std::vector<int>>{{1, 2}}), "[1,2]");
+  EXPECT_EQ(pelk::json::to_json_string(std::vector<std::optional<int>>{1, std::nullopt}), "[1,null]");
+  EXPECT_EQ(pelk::json::to_json_string(std::vector<std::pair<int, std::vector<int>>>{{1, {2}}}), "[[1,[2]]]");
   // A Value goes through the writers unchanged.
   EXPECT_EQ(pelk::json::to_value(sample()), sample());
 }

@@ -22,6 +22,14 @@
 
 namespace pelk {
 
+// The containers' overloads call each other, so all are declared first.
+template <class W, class T>
+void serialize(W& w, const std::optional<T>& value);
+template <class W, class T>
+void serialize(W& w, const std::vector<T>& items);
+template <class W, class A, class B>
+void serialize(W& w, const std::pair<A, B>& pair);
+
 template <class W>
 void serialize(W& w, bool value) { w.boolean(value); }
 
