@@ -19,6 +19,13 @@ constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return q;
 }
 
+// The remainder of floor_div for a positive b, 0 to b - 1. Taken from a % b,
+// not from a - q * b: near the 64-bit limits q * b does not fit.
+constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
+  const std::int64_t r = a % b;
+  return r < 0 ? r + b : r;
+}
+
 // ---- Format items -----------------------------------------------------------
 
 enum class ItemKind { End, Literal, Year, Month, Day, Hour, Minute, Second, Fraction, Millis, Bad };
@@ -244,7 +251,7 @@ bool is_valid_date(std::int32_t year, std::uint32_t month, std::uint32_t day) {
 std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32_t day) {
   const std::int64_t y = month <= 2 ? year - 1 : year;
   const std::int64_t era = floor_div(y, 400);
-  const std::int64_t year_of_era = y - era * 400;                               // 0 to 399
+  const std::int64_t year_of_era = floor_mod(y, 400);                          // 0 to 399
   const std::int64_t month_from_march = month > 2 ? month - 3 : month + 9;       // 0 to 11
   const std::int64_t day_of_year = (153 * month_from_march + 2) / 5 + day - 1;  // 0 to 365
   const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
@@ -254,7 +261,7 @@ std::int64_t days_from_civil(std::int64_t year, std::uint32_t month, std::uint32
 CivilDate civil_from_days(std::int64_t days) {
   const std::int64_t z = days + 719468;
   const std::int64_t era = floor_div(z, 146097);
-  const std::int64_t day_of_era = z - era * 146097;  // 0 to 146096
+  const std::int64_t day_of_era = floor_mod(z, 146097);  // 0 to 146096
   const std::int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;  // 0 to 399
   const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
@@ -268,7 +275,7 @@ CivilDate civil_from_days(std::int64_t days) {
 DateTime DateTime::from_timestamp(std::int64_t seconds, std::uint32_t nanosecond) {
   assert(nanosecond < kNanosPerSecond);
   const std::int64_t days = floor_div(seconds, kSecondsPerDay);
-  const auto second_of_day = static_cast<std::uint32_t>(seconds - days * kSecondsPerDay);
+  const auto second_of_day = static_cast<std::uint32_t>(floor_mod(seconds, kSecondsPerDay));
   const CivilDate date = civil_from_days(days);
   assert(date.year >= std::numeric_limits<std::int32_t>::min() && date.year <= std::numeric_limits<std::int32_t>::max());
   DateTime dt;
@@ -284,7 +291,7 @@ DateTime DateTime::from_timestamp(std::int64_t seconds, std::uint32_t nanosecond
 
 DateTime DateTime::from_timestamp_micros(std::int64_t micros) {
   const std::int64_t seconds = floor_div(micros, 1'000'000);
-  const auto micro_of_second = static_cast<std::uint32_t>(micros - seconds * 1'000'000);
+  const auto micro_of_second = static_cast<std::uint32_t>(floor_mod(micros, 1'000'000));
   return from_timestamp(seconds, micro_of_second * 1000);
 }
 

@@ -148,7 +148,9 @@ class SampleMaker {
         if (elements.empty() && type.size > 0) return {};
         json::Array items;
         for (std::uint64_t i = 0; i < type.size; ++i) items.push_back(elements[i % elements.size()]);
-        return {items};
+        // One sample, the array: a braced array alone would be read by Clang
+        // as a copy of the vector.
+        return {json::Value(std::move(items))};
       }
       case Kind::Variant: {
         std::vector<json::Value> out;

@@ -95,6 +95,14 @@ def test_a_second_interpreter_gets_import_error():
     assert output.startswith("<class 'ImportError'>: ")
 
 
+def loaded_with_address_sanitizer():
+    with open("/proc/self/maps") as maps:
+        return any("libasan" in line or "libclang_rt.asan" in line for line in maps)
+
+
+@pytest.mark.skipif(loaded_with_address_sanitizer(),
+                    reason="AddressSanitizer reserves far more address space than the limit this test sets, "
+                           "and its allocator aborts where the test needs std::bad_alloc")
 def test_a_cpp_exception_is_raised_as_panic_exception_outside_exception():
     # A name text too long to copy under the address-space limit makes the
     # core's error constructor throw std::bad_alloc inside Name().

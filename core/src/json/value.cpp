@@ -66,7 +66,7 @@ void Object::insert(std::string key, Value value) {
   members_.push_back(Member{std::move(key), std::move(value)});
 }
 
-void Object::push_back(std::string key, Value value) { members_.emplace_back(std::move(key), std::move(value)); }
+void Object::push_back(std::string key, Value value) { members_.push_back(Member{std::move(key), std::move(value)}); }
 
 // Objects are maps: two objects with the same members are equal whatever
 // their order, as a map comparison would have it.

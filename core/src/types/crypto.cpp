@@ -268,7 +268,7 @@ Result<CryptoData<Kind>, SerializeError> CryptoData<Kind>::from_bin(ByteStream& 
 template <class Kind>
 Result<CryptoData<SignatureType>, InvalidCryptoData> CryptoData<Kind>::sign_digest(
     std::span<const std::uint8_t, 32> digest) const
-  requires kSecret
+  requires std::is_same_v<Kind, PrivateKeyType>
 {
   if (type_ != KeyType::K1) {
     return fail(InvalidCryptoData::cannot_sign("only K1 private keys can sign, this one is " +
@@ -304,7 +304,7 @@ Result<CryptoData<SignatureType>, InvalidCryptoData> CryptoData<Kind>::sign_dige
 
 template <class Kind>
 Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::eosio_dev()
-  requires kSecret
+  requires std::is_same_v<Kind, PrivateKeyType>
 {
   return from_str(kDevPrivateKey);
 }

@@ -26,10 +26,21 @@ namespace detail {
 
 constexpr std::string_view kSelf = "$self";
 
+// The index of the first c in text, or npos. string_view::find compares a
+// pointer into the template argument with null, which GCC cannot evaluate at
+// compile time once UndefinedBehaviorSanitizer instruments it; indexing can.
+constexpr std::size_t index_of(std::string_view text, char c) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The text is "name(parameters)"; the list sits between the first '(' and
+// the final ')'.
 constexpr std::string_view parameter_list(std::string_view signature) {
-  const std::size_t open = signature.find('(');
-  const std::size_t close = signature.rfind(')');
-  return signature.substr(open + 1, close - open - 1);
+  const std::size_t open = index_of(signature, '(');
+  return signature.substr(open + 1, signature.size() - open - 2);
 }
 
 constexpr std::string_view without_self(std::string_view list) {
@@ -50,7 +61,7 @@ template <std::size_t Count>
 constexpr std::array<std::string_view, Count> split_parameters(std::string_view list) {
   std::array<std::string_view, Count> names{};
   for (std::size_t i = 0; i < Count; ++i) {
-    const std::size_t comma = list.find(',');
+    const std::size_t comma = index_of(list, ',');
     names[i] = list.substr(0, comma);
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 2);
   }
@@ -69,11 +80,11 @@ constexpr std::array<char, N + 1> terminated(std::string_view text) {
 template <Text Sig>
 struct Signature {
   static constexpr std::string_view text = Sig.view();
-  static_assert(text.find('(') != std::string_view::npos && text.ends_with(")"),
+  static_assert(detail::index_of(text, '(') != std::string_view::npos && text.ends_with(")"),
                 "a text signature reads name(parameters)");
 
   // The function's name, NUL-terminated for the interpreter's tables.
-  static constexpr auto name_chars = detail::terminated<text.find('(')>(text);
+  static constexpr auto name_chars = detail::terminated<detail::index_of(text, '(')>(text);
   static constexpr std::string_view name{name_chars.data(), name_chars.size() - 1};
 
   // Whether the first parameter is "$self" (an instance method).

@@ -56,6 +56,10 @@ class LookupMap {
  public:
   using KeyView = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
   struct Entry {
+    // A constructor rather than an aggregate, so emplace_back builds it in
+    // place with Clang 14 too.
+    template <class K, class V>
+    Entry(K&& k, V&& v) : key(std::forward<K>(k)), value(std::forward<V>(v)) {}
     Key key;
     Value value;
   };

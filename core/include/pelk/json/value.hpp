@@ -50,15 +50,23 @@ using Array = std::vector<Value>;
 
 class Object {
  public:
-  Object() = default;
+  // The special members and the accessors are defined below Member: they use
+  // the vector's members, which need Member complete, and Clang checks the
+  // bodies written in a class where they stand.
+  Object();
+  Object(const Object& other);
+  Object(Object&& other) noexcept;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&& other) noexcept;
+  ~Object();
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
-  auto begin() { return members_.begin(); }
-  auto end() { return members_.end(); }
-  void reserve(std::size_t n) { members_.reserve(n); }
+  std::size_t size() const;
+  bool empty() const;
+  auto begin() const;
+  auto end() const;
+  auto begin();
+  auto end();
+  void reserve(std::size_t n);
 
   // The value under key, or null.
   const Value* find(std::string_view key) const;
@@ -132,6 +140,20 @@ struct Member {
   Value value;
   friend bool operator==(const Member&, const Member&) = default;
 };
+
+inline Object::Object() = default;
+inline Object::Object(const Object& other) = default;
+inline Object::Object(Object&& other) noexcept = default;
+inline Object& Object::operator=(const Object& other) = default;
+inline Object& Object::operator=(Object&& other) noexcept = default;
+inline Object::~Object() = default;
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline auto Object::begin() const { return members_.begin(); }
+inline auto Object::end() const { return members_.end(); }
+inline auto Object::begin() { return members_.begin(); }
+inline auto Object::end() { return members_.end(); }
+inline void Object::reserve(std::size_t n) { members_.reserve(n); }
 
 template <class W>
 void Value::serialize(W& w) const {

@@ -100,8 +100,9 @@ class CryptoData {
   CryptoData(KeyType type, const Data& data) : type_(type), data_(data) {}
   CryptoData(const CryptoData&) = default;
   CryptoData& operator=(const CryptoData&) = default;
-  ~CryptoData() requires(!kSecret) = default;
-  ~CryptoData() requires(kSecret) { secure_wipe(data_); }
+  ~CryptoData() {
+    if constexpr (kSecret) secure_wipe(data_);
+  }
 
   // Reads the text form; public keys also in the legacy "EOS" form, private
   // keys also as WIF (any text without "_"). An unrecognised text is quoted in
@@ -135,12 +136,14 @@ class CryptoData {
   // A canonical recoverable signature of the digest: RFC 6979 nonces, so the
   // same key and digest always give the same signature. Fails with
   // CannotSign for a key that is not K1 or not a valid secp256k1 secret key.
+  // (The constraints spell out the test kSecret holds: Clang 14 does not find
+  // class members in the constraint of an out-of-line definition.)
   Result<CryptoData<SignatureType>, InvalidCryptoData> sign_digest(std::span<const std::uint8_t, 32> digest) const
-    requires kSecret;
+    requires std::is_same_v<Kind, PrivateKeyType>;
 
   // The development node's well-known key, a build-time setting.
   static Result<CryptoData, InvalidCryptoData> eosio_dev()
-    requires kSecret;
+    requires std::is_same_v<Kind, PrivateKeyType>;
 
   friend bool operator==(const CryptoData&, const CryptoData&) = default;
 
