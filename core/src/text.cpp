@@ -1,5 +1,7 @@
 #include "pelk/text.hpp"
 
+#include <algorithm>
+
 namespace pelk {
 namespace {
 
@@ -26,16 +28,44 @@ bool second_byte_ok(std::uint8_t first, std::uint8_t second) {
   }
 }
 
-// Characters that debug forms escape although they are not control codes:
-// spaces other than the blank, format characters, line and paragraph
-// separators, private-use characters and noncharacters.
-bool is_invisible(char32_t c) {
-  return c == 0xa0 || c == 0xad || (c >= 0x600 && c <= 0x605) || c == 0x61c || c == 0x6dd || c == 0x70f ||
-         c == 0x1680 || c == 0x180e || (c >= 0x2000 && c <= 0x200f) || (c >= 0x2028 && c <= 0x202f) ||
-         (c >= 0x205f && c <= 0x206f) || c == 0x3000 || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb) ||
-         (c >= 0xe000 && c <= 0xf8ff) || c == 0xfffe || c == 0xffff || c == 0x110bd || c == 0x110cd ||
-         (c >= 0x1bca0 && c <= 0x1bca3) || (c >= 0x1d173 && c <= 0x1d17a) || c >= 0xe0000;
+// The byte length of the valid sequence that starts at bytes[at], or the
+// decoder's error for it.
+Result<std::size_t, Utf8Error> valid_sequence_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const std::uint8_t first = bytes[at];
+  const int width = sequence_width(first);
+  if (width == 0) return fail(Utf8Error(at, 1));
+  // Check each following byte; running out of input is "incomplete".
+  for (int k = 1; k < width; ++k) {
+    if (at + k >= bytes.size()) return fail(Utf8Error(at, std::nullopt));
+    const bool ok = k == 1 ? second_byte_ok(first, bytes[at + 1]) : is_continuation(bytes[at + k]);
+    if (!ok) return fail(Utf8Error(at, static_cast<std::uint8_t>(k)));
+  }
+  return static_cast<std::size_t>(width);
 }
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Controls, format characters, private-use and unassigned code points, and
+// separators other than the blank.
+constexpr CodePointRange kUnprintable[] = {
+#include "unprintable_ranges.inc"
+};
+
+bool is_printable(char32_t c) {
+  if (c > 0x20 && c < 0x7f) return true;
+  const auto after = std::upper_bound(std::begin(kUnprintable), std::end(kUnprintable), c,
+                                      [](char32_t code, const CodePointRange& range) { return code < range.first; });
+  return after == std::begin(kUnprintable) || std::prev(after)->last < c;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -48,30 +78,18 @@ std::string Utf8Error::message() const {
 }
 
 Result<void, Utf8Error> check_utf8(std::span<const std::uint8_t> bytes) {
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t first = bytes[i];
-    const int width = sequence_width(first);
-    if (width == 1) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] < 0x80) {
       ++i;
       continue;
     }
-    if (width == 0) return fail(Utf8Error(i, 1));
-    // Check each following byte; running out of input is "incomplete".
-    for (int k = 1; k < width; ++k) {
-      if (i + k >= n) return fail(Utf8Error(i, std::nullopt));
-      const bool ok = k == 1 ? second_byte_ok(first, bytes[i + 1]) : is_continuation(bytes[i + k]);
-      if (!ok) return fail(Utf8Error(i, static_cast<std::uint8_t>(k)));
-    }
+    PELK_TRY(const std::size_t width, valid_sequence_at(bytes, i));
     i += width;
   }
   return {};
 }
 
-Result<void, Utf8Error> check_utf8(std::string_view text) {
-  return check_utf8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
+Result<void, Utf8Error> check_utf8(std::string_view text) { return check_utf8(bytes_of(text)); }
 
 char32_t next_code_point(std::string_view text, std::size_t& at) {
   const auto b0 = static_cast<std::uint8_t>(text[at]);
@@ -114,10 +132,9 @@ void append_debug_char(std::string& out, char32_t c) {
     case '"': out += "\\\""; return;
     default: break;
   }
-  if (c < 0x20 || (c >= 0x7f && c < 0xa0) || is_invisible(c)) {
-    static constexpr char kHex[] = "0123456789abcdef";
+  if (!is_printable(c)) {
     std::string digits;
-    for (char32_t v = c; v != 0 || digits.empty(); v >>= 4) digits.insert(digits.begin(), kHex[v & 0xf]);
+    for (char32_t v = c; v != 0 || digits.empty(); v >>= 4) digits.insert(digits.begin(), kHexDigits[v & 0xf]);
     out += "\\u{" + digits + "}";
     return;
   }
@@ -125,8 +142,19 @@ void append_debug_char(std::string& out, char32_t c) {
 }
 
 std::string debug_quote(std::string_view text) {
+  const auto bytes = bytes_of(text);
   std::string out = "\"";
-  for (std::size_t at = 0; at < text.size();) append_debug_char(out, next_code_point(text, at));
+  for (std::size_t at = 0; at < text.size();) {
+    if (bytes[at] < 0x80 || valid_sequence_at(bytes, at).ok()) {
+      append_debug_char(out, next_code_point(text, at));
+      continue;
+    }
+    // A byte that is not part of a valid sequence, shown by its value.
+    out += "\\x";
+    out += kHexDigits[bytes[at] >> 4];
+    out += kHexDigits[bytes[at] & 0xf];
+    ++at;
+  }
   out += '"';
   return out;
 }

@@ -342,6 +342,13 @@ TEST(AntelopeValue, DebugFormNamesTheVariantAndItsFields) {
        "Asset { repr: \"1 eos\", source: \"could not parse symbol from asset string\" }"},
       {AntelopeValue::from_str(T::PrivateKey, "PVT_R2_abc"),
        "CryptoData { source: NotCryptoData { message: \"<redacted>\" } }"},
+      // Text that was never checked as UTF-8 ends in the first byte of a
+      // four-byte sequence.
+      {AntelopeValue::from_str(T::Int32, std::string(20, '1') + "\xf4"),
+       "Conversion { source: Int { repr: \"11111111111111111111\\xf4\", target: \"i32\", "
+       "source: ParseIntError { kind: PosOverflow } } }"},
+      {AntelopeValue::from_str(T::Asset, "1 \xe2\x82"),
+       "Asset { repr: \"1 \\xe2\\x82\", source: \"could not parse symbol from asset string\" }"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.debug);
