@@ -183,9 +183,10 @@ BUILTIN_ABIS = {
 
 ABI_WITH_DATA = {
     "struct": ("s", b"\x01\x02" + text("hi")),
-    "base": ("d", b"\x05" + array(b"\x00", b"\x01\x07") + b"\x01\x01" + text("v")),
-    "variant": ("v[]", array(b"\x00\x05", b"\x02\x01", b"\x03" + varuint(1))),
-    "sized": ("pay", name("bob") + asset(1, 0, "A") + varuint(2) + (key_bytes(PUBLIC_KEY) * 2)),
+    "base": ("d", b"\x05\x06" + text("c") + array(b"\x00", b"\x01\x07") + b"\x01\x01" + text("v")),
+    # The struct alternative last: its extension fields end the data.
+    "variant": ("v[]", array(b"\x00\x05", b"\x01" + text("x"), b"\x03" + varuint(1), b"\x02\x01")),
+    "sized": ("pay", name("bob") + asset(1, 0, "A") + key_bytes(PUBLIC_KEY) * 2),
     "alias": ("alias?", b"\x01" + struct.pack("<Q", 2**64 - 1)),
 }
 
