@@ -127,6 +127,13 @@ def test_a_cpp_exception_is_raised_as_panic_exception_outside_exception():
     assert output == "pelk PanicException True std::bad_alloc\n"
 
 
+def test_the_module_exports_only_its_entry_points():
+    listing = subprocess.run(["nm", "--dynamic", "--defined-only", pelk.__file__],
+                             capture_output=True, text=True, check=True)
+    exported = {line.split()[-1] for line in listing.stdout.splitlines()}
+    assert exported == {"PyInit_pelk", "PyModExport_pelk"}
+
+
 class Slot(ctypes.Structure):
     _fields_ = [("slot", ctypes.c_int), ("value", ctypes.c_void_p)]
 
