@@ -20,6 +20,17 @@ struct Decoding {
   bool same_as(const std::string& value) const { return ok && text == value; }
 };
 
+// The number of values in it, itself included.
+std::size_t count_values(const json::Value& value) {
+  std::size_t count = 1;
+  if (const json::Array* items = value.as_array()) {
+    for (const json::Value& item : *items) count += count_values(item);
+  } else if (const json::Object* members = value.as_object()) {
+    for (const json::Member& member : *members) count += count_values(member.value);
+  }
+  return count;
+}
+
 Decoding decode(const abi::ABI& abi, abi::TypeName type, const Bytes& bytes) {
   ByteStream stream(bytes.view());
   auto value = abi.decode_variant_(stream, type);
@@ -34,6 +45,11 @@ void check_abi_round_trip(const abi::ABI& abi, abi::TypeName type, std::span<con
   auto decoded = abi.decode_variant_(stream, type);
   if (!decoded.ok()) return render(decoded.error());
   const std::string text = json::to_string(*decoded);
+
+  // The decoder makes only so many values per byte of input beyond a fixed
+  // allowance, and an encoding can be shorter than the input it came from
+  // (varuint32 forms that are not minimal, bytes left unread).
+  if (count_values(*decoded) > abi::kDecodeValueAllowance) return;
 
   Bytes encoded;
   auto written = abi.encode_variant_(true, encoded, type, *decoded);
