@@ -15,6 +15,12 @@ Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
 Ref not_implemented() { return Ref::borrow(Py_NotImplemented); }
 
+Ref optional_attribute(Handle object, const char* name) {
+  Ref value = Ref::steal(PyObject_GetAttrString(object.get(), name));
+  if (!value && PyErr_ExceptionMatches(PyExc_AttributeError)) PyErr_Clear();
+  return value;
+}
+
 std::optional<std::string_view> utf8(Handle text) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);

@@ -19,6 +19,10 @@ Ref boolean(bool value);
 // The interpreter's NotImplemented answer of a comparison.
 Ref not_implemented();
 
+// The attribute name of object; a null Ref with no exception set when the
+// lookup raises AttributeError, with the exception set for any other error.
+Ref optional_attribute(Handle object, const char* name);
+
 // The UTF-8 text of a str (or an instance of a subclass); nothing, with the
 // interpreter's exception set, for a str it cannot encode (a lone surrogate).
 // The text lives as long as the object.
