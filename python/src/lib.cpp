@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "abi.hpp"
+#include "api.hpp"
 #include "crypto.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/types/name.hpp"
@@ -70,9 +71,8 @@ py::Ref PyName::create_class(py::Handle module) {
 // ---------------------------------------------------------------------------
 // Submodules. The exec step of each adds its classes and functions, in
 // order, as they land; until then the submodules are empty. Those of abi,
-// crypto and time are in their own sources.
+// api, crypto and time are in their own sources.
 
-bool exec_api(py::Handle) { return true; }
 bool exec_chain(py::Handle) { return true; }
 
 PyModuleDef_Slot abi_slots[] = {py::exec_slot<&exec_abi>(), {0, nullptr}};
@@ -129,10 +129,31 @@ bool attach_submodules(py::Handle module) {
 // ---------------------------------------------------------------------------
 // Initialisation
 
-// Hook for the ready-made API clients local, vaulta and jungle: they are made
-// through the class APIClient, and this is filled in when that class lands.
-// Until then the module has no clients and __all__ does not name them.
-bool add_ready_made_clients(py::Handle) { return true; }
+// The ready-made clients, in the order they are added. The two public hosts
+// are build settings (python/CMakeLists.txt).
+struct ReadyMadeClient {
+  const char* attribute;
+  const char* endpoint;
+};
+constexpr ReadyMadeClient kReadyMadeClients[] = {
+    {"local", "http://127.0.0.1:8888"},
+    {"vaulta", PELK_VAULTA_ENDPOINT},
+    {"jungle", PELK_JUNGLE_ENDPOINT},
+};
+
+// Made through the module's own attribute api.APIClient, as a caller would:
+// each stores its endpoint and sends nothing.
+bool add_ready_made_clients(py::Handle module) {
+  py::Ref api = py::Ref::steal(PyObject_GetAttrString(module.get(), "api"));
+  if (!api) return false;
+  py::Ref client_class = py::Ref::steal(PyObject_GetAttrString(api.get(), "APIClient"));
+  if (!client_class) return false;
+  for (const ReadyMadeClient& ready_made : kReadyMadeClients) {
+    py::Ref client = py::Ref::steal(PyObject_CallFunction(client_class.get(), "s", ready_made.endpoint));
+    if (!client || !py::add_to_module(module, ready_made.attribute, client)) return false;
+  }
+  return true;
+}
 
 // Makes the dotted names importable: `import pelk.time` finds its entry after
 // importing pelk.
