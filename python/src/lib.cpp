@@ -11,6 +11,7 @@
 
 #include "abi.hpp"
 #include "api.hpp"
+#include "chain.hpp"
 #include "crypto.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/types/name.hpp"
@@ -35,8 +36,8 @@ struct PyName {
 };
 
 py::Ref name_new(PyTypeObject* type, std::string_view text) {
-  auto name = Name::from_str(text);
-  if (!name) return raise_error(name.error());
+  const auto name = parse_name(text);
+  if (!name) return {};
   return py::make(type, PyName{*name});
 }
 
@@ -69,11 +70,8 @@ py::Ref PyName::create_class(py::Handle module) {
 }
 
 // ---------------------------------------------------------------------------
-// Submodules. The exec step of each adds its classes and functions, in
-// order, as they land; until then the submodules are empty. Those of abi,
-// api, crypto and time are in their own sources.
-
-bool exec_chain(py::Handle) { return true; }
+// Submodules. The exec step of each, in its own source, adds its classes
+// and functions in order.
 
 PyModuleDef_Slot abi_slots[] = {py::exec_slot<&exec_abi>(), {0, nullptr}};
 PyModuleDef_Slot api_slots[] = {py::exec_slot<&exec_api>(), {0, nullptr}};

@@ -2,9 +2,11 @@
 // How the core's error values reach Python, and the representation shared by
 // the value classes.
 
+#include <optional>
 #include <string_view>
 
 #include "pelk/abi/error.hpp"
+#include "pelk/chain/error.hpp"
 #include "pelk/datetime.hpp"
 #include "pelk/error.hpp"
 #include "pelk/types/crypto.hpp"
@@ -15,7 +17,9 @@
 namespace pelk::python {
 
 // The exception table: the Python exception that each error type of the core
-// raises, with the error's full message. One row per error type.
+// raises, with the error's full message. One row per error type; the
+// TransactionError raises ValueError or RuntimeError by the call, which
+// names it to raise_full_message.
 template <class E>
 PyObject* exception_for() = delete;
 template <>
@@ -28,6 +32,8 @@ template <>
 inline PyObject* exception_for<InvalidCryptoData>() { return PyExc_ValueError; }
 template <>
 inline PyObject* exception_for<abi::ABIError>() { return PyExc_ValueError; }
+template <>
+inline PyObject* exception_for<chain::ActionError>() { return PyExc_ValueError; }
 
 // Raises exception_type with full_error_message(error): the error's text and
 // the text of each cause, joined by ": ". Returns a null Ref. For an error
@@ -39,6 +45,10 @@ template <class E>
 py::Ref raise_error(const E& error) {
   return raise_full_message(exception_for<E>(), error);
 }
+
+// Name::from_str(text); nothing, with ValueError raised (the full
+// InvalidName message), when text is no name.
+std::optional<Name> parse_name(std::string_view text);
 
 // "<{module}.{class}: {text}>": {module} is the class's __module__ up to its
 // first "." ("pelk" also for "pelk.time"), {class} its __name__. Raises what

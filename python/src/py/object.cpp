@@ -11,6 +11,11 @@ Ref bytes(std::span<const std::uint8_t> data) {
                                               static_cast<Py_ssize_t>(data.size())));
 }
 
+std::span<const std::uint8_t> bytes_view(Handle bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(bytes.get())),
+          static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get()))};
+}
+
 Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
 Ref not_implemented() { return Ref::borrow(Py_NotImplemented); }
