@@ -41,12 +41,6 @@ py::Ref name_new(PyTypeObject* type, std::string_view text) {
   return py::make(type, PyName{*name});
 }
 
-py::Ref name_bytes(const PyName& self) {
-  Bytes out;
-  self.value.to_bin(out);
-  return py::bytes(out.view());
-}
-
 py::Ref name_str(const PyName& self) { return py::str(self.value.text()); }
 
 py::Ref name_repr(const PyName& self) { return class_repr(py::Class<PyName>::object(), self.value.text()); }
@@ -62,7 +56,7 @@ py::Ref name_equals(const PyName& self, py::Handle other) {
 py::Ref PyName::create_class(py::Handle module) {
   return py::ClassBuilder<PyName>("pelk.Name")
       .constructor<"Name(name)", &name_new>()
-      .method<"__bytes__($self)", &name_bytes>()
+      .method<"__bytes__($self)", &value_bytes<PyName>>()
       .str<&name_str>()
       .repr<&name_repr>()
       .equality<&name_equals>()

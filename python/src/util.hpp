@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "pelk/abi/error.hpp"
+#include "pelk/bytes.hpp"
 #include "pelk/chain/error.hpp"
 #include "pelk/datetime.hpp"
 #include "pelk/error.hpp"
 #include "pelk/types/crypto.hpp"
 #include "pelk/types/name.hpp"
 #include "pelk/types/time.hpp"
+#include "py/object.hpp"
 #include "py/ref.hpp"
 
 namespace pelk::python {
@@ -49,6 +51,18 @@ py::Ref raise_error(const E& error) {
 // Name::from_str(text); nothing, with ValueError raised (the full
 // InvalidName message), when text is no name.
 std::optional<Name> parse_name(std::string_view text);
+
+// __bytes__ of a binding class P: the binary form of the core value it
+// holds, as a new bytes object.
+template <class P>
+py::Ref value_bytes(const P& self) {
+  Bytes out;
+  // Room for the small forms up front; it also spares GCC 12 a false
+  // -Wstringop-overflow on the buffer's first growth.
+  out.reserve(64);
+  self.value.to_bin(out);
+  return py::bytes(out.view());
+}
 
 // "<{module}.{class}: {text}>": {module} is the class's __module__ up to its
 // first "." ("pelk" also for "pelk.time"), {class} its __name__. Raises what

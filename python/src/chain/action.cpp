@@ -92,12 +92,6 @@ py::Ref decode_data_with_abi(const PyAction& self, const PyABI& abi) {
 
 py::Ref to_dict(const PyAction& self) { return to_py(self.value); }
 
-py::Ref action_bytes(const PyAction& self) {
-  Bytes out;
-  self.value.to_bin(out);
-  return py::bytes(out.view());
-}
-
 py::Ref action_repr(const PyAction& self) {
   const chain::Action& action = self.value;
   std::string text = "<pelk.Action: ";
@@ -147,7 +141,7 @@ py::Ref PyAction::create_class(py::Handle module) {
       .method<"decode_data($self)", &decode_data>()
       .method<"decode_data_with_abi($self, abi)", &decode_data_with_abi>()
       .method<"to_dict($self)", &to_dict>()
-      .method<"__bytes__($self)", &action_bytes>()
+      .method<"__bytes__($self)", &value_bytes<PyAction>>()
       .property<"account", &account>()
       .property<"name", &name>()
       .property<"authorization", &authorization>()

@@ -50,12 +50,6 @@ py::Ref level_from_py(py::Handle other) {
 py::Ref actor(const PyPermissionLevel& self) { return py::str(self.value.actor.text()); }
 py::Ref permission(const PyPermissionLevel& self) { return py::str(self.value.permission.text()); }
 
-py::Ref level_bytes(const PyPermissionLevel& self) {
-  Bytes out;
-  self.value.to_bin(out);
-  return py::bytes(out.view());
-}
-
 py::Ref level_str(const PyPermissionLevel& self) { return py::str(self.value.to_string()); }
 
 py::Ref level_repr(const PyPermissionLevel& self) {
@@ -127,7 +121,7 @@ py::Ref PyPermissionLevel::create_class(py::Handle module) {
       .method<"from_py(other)", &level_from_py>()
       .property<"actor", &actor>()
       .property<"permission", &permission>()
-      .method<"__bytes__($self)", &level_bytes>()
+      .method<"__bytes__($self)", &value_bytes<PyPermissionLevel>>()
       .str<&level_str>()
       .repr<&level_repr>()
       .equality<&level_equals>()

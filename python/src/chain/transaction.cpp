@@ -48,12 +48,6 @@ py::Ref sign(const PyTransaction& self, const PyPrivateKey& key) {
 
 py::Ref transaction_to_dict(const PyTransaction& self) { return to_py(self.value); }
 
-py::Ref transaction_bytes(const PyTransaction& self) {
-  Bytes out;
-  self.value.to_bin(out);
-  return py::bytes(out.view());
-}
-
 py::Ref expiration(const PyTransaction& self) { return py::make(PyTimePointSec{self.value.expiration}); }
 py::Ref ref_block_num(const PyTransaction& self) { return integer(self.value.ref_block_num); }
 py::Ref ref_block_prefix(const PyTransaction& self) { return integer(self.value.ref_block_prefix); }
@@ -108,7 +102,7 @@ py::Ref PyTransaction::create_class(py::Handle module) {
       .method<"link($self, client)", &link>()
       .method<"sign($self, key)", &sign>()
       .method<"to_dict($self)", &transaction_to_dict>()
-      .method<"__bytes__($self)", &transaction_bytes>()
+      .method<"__bytes__($self)", &value_bytes<PyTransaction>>()
       .property<"expiration", &expiration>()
       .property<"ref_block_num", &ref_block_num>()
       .property<"ref_block_prefix", &ref_block_prefix>()

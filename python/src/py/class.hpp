@@ -136,11 +136,12 @@ PyObject* new_entry(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
 }
 
 // Whether Body takes its instance as `T&`: a method that changes its object.
+template <class T, class Params>
+constexpr bool first_is_mutable = false;
+template <class T, class... Rest>
+constexpr bool first_is_mutable<T, Types<T&, Rest...>> = true;
 template <class T, auto Body>
-constexpr bool changes_self = [] {
-  using Params = typename FunctionTraits<decltype(Body)>::Params;
-  return []<class First, class... Rest>(Types<First, Rest...>) { return std::is_same_v<First, T&>; }(Params{});
-}();
+constexpr bool changes_self = first_is_mutable<T, typename FunctionTraits<decltype(Body)>::Params>;
 
 template <class T, Text Sig, auto Body>
 PyObject* method_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
