@@ -9,17 +9,9 @@ import types
 import pytest
 
 import pelk
+from helpers import run_python
 
 SUBMODULES = ["abi", "api", "chain", "crypto", "time"]
-
-
-def run_python(program):
-    """Runs program in a fresh interpreter that finds this pelk; returns its stdout."""
-    environment = dict(os.environ, PYTHONPATH=os.path.dirname(pelk.__file__))
-    done = subprocess.run([sys.executable, "-c", textwrap.dedent(program)], env=environment,
-                          capture_output=True, text=True, timeout=60)
-    assert done.returncode == 0, done.stderr
-    return done.stdout
 
 
 def test_version():
