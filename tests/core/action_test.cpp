@@ -50,14 +50,17 @@ TEST(PermissionLevel, ReaderMessagesAndPositions) {
   struct Case {
     std::string_view text;
     std::string_view message;
+    bool in_a_value = true;  // a parsed value holds each key once
   };
   constexpr Case kCases[] = {
       {"null", "invalid type: null, expected a sequence at line 1 column 4"},
       {"[5]", "invalid type: integer `5`, expected struct PermissionLevel at line 1 column 2"},
       {R"([{"actor":"alice"}])", "missing field `permission` at line 1 column 18"},
       {"[{}]", "missing field `actor` at line 1 column 3"},
-      {R"([{"actor":"alice","actor":"bob","permission":"active"}])", "duplicate field `actor` at line 1 column 25"},
-      {R"([{"permission":"a","permission":"b","actor":"c"}])", "duplicate field `permission` at line 1 column 31"},
+      {R"([{"actor":"alice","actor":"bob","permission":"active"}])", "duplicate field `actor` at line 1 column 25",
+       false},
+      {R"([{"permission":"a","permission":"b","actor":"c"}])", "duplicate field `permission` at line 1 column 31",
+       false},
       {R"([["alice"]])", "invalid length 1, expected struct PermissionLevel with 2 elements at line 1 column 10"},
       {R"([["alice","active","x"]])", "trailing characters at line 1 column 20"},
       // A name's own check is placed after the comma the closing step eats.
@@ -70,6 +73,11 @@ TEST(PermissionLevel, ReaderMessagesAndPositions) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(full_message_of(permission_levels_from_json(c.text)), c.message);
+    if (!c.in_a_value) continue;
+    // An action reads its member's compact text, which these texts are.
+    const std::string action = R"({"account":"a","name":"b","data":"","authorization":)" + std::string(c.text) + "}";
+    EXPECT_EQ(full_message_of(Action::from_json(json_of(action))),
+              "could not match JSON object to action: " + std::string(c.message));
   }
 }
 
