@@ -55,4 +55,14 @@ void BM_TransactionSignThreeTransfers(benchmark::State& state) {
 }
 BENCHMARK(BM_TransactionSignThreeTransfers);
 
+// The bare signature of the same digest, with as many attempts: what the
+// figure above adds to it is the digest and the copy.
+void BM_SignDigestOfThreeTransfers(benchmark::State& state) {
+  const Transaction tx = three_transfers();
+  const auto key = pelk::PrivateKey::eosio_dev().value();
+  const pelk::Checksum256 digest = tx.sig_digest({}).value();
+  for (auto _ : state) benchmark::DoNotOptimize(key.sign_digest(digest.bytes()));
+}
+BENCHMARK(BM_SignDigestOfThreeTransfers);
+
 }  // namespace
