@@ -1,5 +1,7 @@
 #include "api/client_error_text.hpp"
 
+#include "api/exchange.hpp"
+
 #include <cstdint>
 #include <system_error>
 
@@ -16,6 +18,7 @@ enum class Form : std::uint8_t {
   TlsSetup,          // "{detail}"
   Pem,               // "PEM: {detail}"
   TooManyRedirects,  // "too many redirects"
+  HeadTooBig,        // "response header is too big: {size} > {limit}"
   ProxyTunnel,       // "CONNECT proxy failed: {detail}"
   Decompression,     // "{encoding} decompression failed: {detail}"
   Timeout,           // "timeout: {detail}"
@@ -74,18 +77,29 @@ Form form_of(const TransferFailure& failure) {
   // A proxy that answers CONNECT with anything but success refuses the
   // tunnel, whichever code libcurl ends the transfer with.
   if (failure.proxy_connect_status >= 300) return Form::ProxyTunnel;
+  // libcurl refuses a single head line longer than CURL_MAX_HTTP_HEADER as
+  // out of memory, before any callback of ours sees it.
+  if (failure.code == CURLE_OUT_OF_MEMORY && failure.in_head) return Form::HeadTooBig;
   for (const Entry& entry : kTable) {
     if (entry.code == failure.code) return entry.form;
   }
   return Form::Other;
 }
 
-// The TLS library's name, as libcurl reports it before its version
-// ("OpenSSL/3.0.11").
-std::string_view tls_layer_name() {
+// The TLS library and its version, as libcurl names them: "OpenSSL/3.0.11".
+std::string_view tls_layer() {
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-  const std::string_view version = info->ssl_version != nullptr ? info->ssl_version : "TLS";
-  return version.substr(0, version.find('/'));
+  return info->ssl_version != nullptr ? info->ssl_version : "TLS";
+}
+
+// "{name}: {error}"; libcurl starts some of its TLS texts with the library
+// and version already.
+std::string tls_text(std::string_view detail) {
+  const std::string_view layer = tls_layer();
+  if (detail.starts_with(layer) && detail.substr(layer.size()).starts_with(": ")) {
+    detail.remove_prefix(layer.size() + 2);
+  }
+  return std::string(layer.substr(0, layer.find('/'))) + ": " + std::string(detail);
 }
 
 // libcurl puts this before the decoder's own message.
@@ -106,10 +120,12 @@ std::string client_error_text(const TransferFailure& failure) {
       return "connection failed";
     case Form::BadUri: return "bad uri: " + detail;
     case Form::Protocol: return "protocol: " + detail;
-    case Form::Tls: return std::string(tls_layer_name()) + ": " + detail;
+    case Form::Tls: return tls_text(detail);
     case Form::TlsSetup: return detail;
     case Form::Pem: return "PEM: " + detail;
     case Form::TooManyRedirects: return "too many redirects";
+    // The refused line held more than CURL_MAX_HTTP_HEADER bytes.
+    case Form::HeadTooBig: return head_too_big_text(failure.head_bytes + CURL_MAX_HTTP_HEADER);
     case Form::ProxyTunnel: return "CONNECT proxy failed: " + detail;
     case Form::Decompression:
       return std::string(failure.content_encoding.empty() ? "content" : failure.content_encoding) +
@@ -118,6 +134,14 @@ std::string client_error_text(const TransferFailure& failure) {
     case Form::Other: return "other: " + detail;
   }
   return "other: " + detail;
+}
+
+std::string head_too_big_text(std::size_t size) {
+  return "response header is too big: " + std::to_string(size) + " > " + std::to_string(kMaxHeadBytes);
+}
+
+std::string body_too_big_text() {
+  return "the response body is larger than request limit: " + std::to_string(kMaxBodyBytes);
 }
 
 }  // namespace pelk::api

@@ -9,6 +9,7 @@ namespace {
 
 // What the callbacks of one transfer work on.
 struct Progress {
+  explicit Progress(Exchange& exchange) : exchange(exchange) {}
   Exchange& exchange;
   std::size_t head_bytes = 0;
   std::string content_encoding;
@@ -62,8 +63,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   }
   progress.head_bytes += line.size();
   if (progress.head_bytes > kMaxHeadBytes) {
-    exchange.failure = ClientError("response header is too big: " + std::to_string(progress.head_bytes) + " > " +
-                                   std::to_string(kMaxHeadBytes));
+    exchange.failure = ClientError(head_too_big_text(progress.head_bytes));
     return 0;
   }
   if (is_blank_line(line)) {
@@ -82,7 +82,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   Exchange& exchange = static_cast<Progress*>(user)->exchange;
   const std::size_t length = size * count;
   if (length > kMaxBodyBytes - exchange.body.size()) {
-    exchange.failure = ClientError("the response body is larger than request limit: " + std::to_string(kMaxBodyBytes));
+    exchange.failure = ClientError(body_too_big_text());
     return 0;
   }
   exchange.body.append(data, length);
@@ -128,6 +128,8 @@ ClientError failure_of(const EasyHandle& handle, CURLcode code, const Progress& 
   curl_easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &failure.os_errno);
   curl_easy_getinfo(handle.get(), CURLINFO_HTTP_CONNECTCODE, &failure.proxy_connect_status);
   failure.content_encoding = progress.content_encoding;
+  failure.in_head = progress.exchange.status != 0 && !progress.exchange.head_complete;
+  failure.head_bytes = progress.head_bytes;
   return ClientError(client_error_text(failure));
 }
 
@@ -135,7 +137,7 @@ ClientError failure_of(const EasyHandle& handle, CURLcode code, const Progress& 
 
 Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   Exchange exchange;
-  Progress progress{exchange};
+  Progress progress(exchange);
   set_request(handle.get(), request, progress);
   handle.clear_error_text();
   const CURLcode code = curl_easy_perform(handle.get());

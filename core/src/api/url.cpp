@@ -55,9 +55,9 @@ std::optional<std::string> without_credentials(std::string_view url) {
 std::optional<std::string> normalized_proxy_url(std::string_view text) {
   static constexpr std::array<std::string_view, 6> kSchemes = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
   const CurlUrl url(curl_url());
-  const std::string owned(text);
-  if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) !=
-      CURLUE_OK) {
+  // A proxy given without scheme is an http proxy.
+  const std::string owned = text.find("://") == std::string_view::npos ? "http://" + std::string(text) : std::string(text);
+  if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   const std::string scheme = part(url.get(), CURLUPART_SCHEME);

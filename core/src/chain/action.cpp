@@ -27,6 +27,17 @@ Result<Bytes, abi::ABIError> encode_data(std::string_view account, std::string_v
   return out;
 }
 
+// The permission levels of an action's "authorization" member, read as the
+// member's compact JSON text would read. The value itself is read first: it
+// accepts exactly the texts that the text reader accepts (a name that would
+// need an escape in the text is no valid name anyway), so only a failure
+// pays for writing and reading the text, whose error carries the position.
+Result<std::vector<PermissionLevel>, json::JsonError> read_authorization(const json::Value& member) {
+  auto levels = json::from_value<std::vector<PermissionLevel>>(member);
+  if (levels.ok()) return levels;
+  return permission_levels_from_json(json::to_string(member));
+}
+
 Result<Name, ActionError> parse_name(std::string_view text) {
   auto name = Name::from_str(text);
   if (!name.ok()) return fail(ActionError::name(std::move(name).error()));
@@ -46,9 +57,7 @@ Result<Action, ActionError> Action::from_json(const json::Value& value) {
   PELK_TRY(const std::string_view account_text, conv_action_field_str(value, "account"));
   PELK_TRY(const std::string_view name_text, conv_action_field_str(value, "name"));
 
-  // Read back from the member's compact text, so that a failure's position
-  // points into that text.
-  auto authorization = permission_levels_from_json(json::to_string(member_or_null(value, "authorization")));
+  auto authorization = read_authorization(member_or_null(value, "authorization"));
   if (!authorization.ok()) return fail(ActionError::from_json(std::move(authorization).error()));
 
   const json::Value& data_value = member_or_null(value, "data");

@@ -168,9 +168,10 @@ void append_debug_value(std::string& out, const std::pair<A, B>& pair) {
   out += ')';
 }
 
+// None, or Some(..) with the value.
 template <class T>
-void append_debug_value(std::string& out, const std::optional<T>& value) {
-  if (!value) {
+void append_debug_maybe(std::string& out, const T* value) {
+  if (value == nullptr) {
     out += "None";
     return;
   }
@@ -180,14 +181,13 @@ void append_debug_value(std::string& out, const std::optional<T>& value) {
 }
 
 template <class T>
+void append_debug_value(std::string& out, const std::optional<T>& value) {
+  append_debug_maybe(out, value ? &*value : nullptr);
+}
+
+template <class T>
 void append_debug_value(std::string& out, const std::shared_ptr<T>& value) {
-  if (!value) {
-    out += "None";
-    return;
-  }
-  out += "Some(";
-  append_debug_value(out, *value);
-  out += ')';
+  append_debug_maybe(out, value.get());
 }
 
 // The plain structure form of every member, in declared order:
