@@ -481,8 +481,24 @@ void PyWriter::begin_map(std::size_t) { open(Container::Dict, failed_ ? py::Ref(
 
 void PyWriter::key(std::string_view text) {
   if (failed_) return;
-  open_.back().key = py::str(text);
+  if (!key_cache_ && ++keys_seen_ > kKeysBeforeCache) key_cache_ = std::make_unique<KeyCache>();
+  open_.back().key = key_cache_ ? key_cache_->get(text) : py::str(text);
   failed_ = !open_.back().key;
+}
+
+py::Ref PyWriter::KeyCache::get(std::string_view text) {
+  if (text.size() > kLongestKey) return py::str(text);
+  // FNV-1a over the key's bytes.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  Slot& slot = slots_[hash % kSlots];
+  if (slot.str && slot.text == text) return py::Ref::borrow(slot.str);
+  py::Ref made = py::str(text);
+  if (made) {
+    slot.text.assign(text);
+    slot.str = py::Ref::borrow(made);
+  }
+  return made;
 }
 
 void PyWriter::open(Container kind, py::Ref object) {

@@ -6,7 +6,9 @@
 
 #include <Python.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +91,26 @@ class PyWriter {
   py::Ref take() &&;
 
  private:
+  // Object keys repeat (every row of a node's table has the same members):
+  // the str made for a short key is kept and handed out again, so it is
+  // made and hashed once per writing.
+  class KeyCache {
+   public:
+    py::Ref get(std::string_view text);
+
+   private:
+    static constexpr std::size_t kSlots = 64;
+    static constexpr std::size_t kLongestKey = 32;
+    struct Slot {
+      std::string text;
+      py::Ref str;
+    };
+    std::array<Slot, kSlots> slots_;
+  };
+  // Made only once a writing has met this many keys, so that small ones
+  // (a dict form, decoded action data) do not pay for it.
+  static constexpr int kKeysBeforeCache = 64;
+
   enum class Container : std::uint8_t { List, Tuple, Dict };
   struct Open {
     Container kind;
@@ -104,6 +126,8 @@ class PyWriter {
   std::vector<Open> open_;
   py::Ref root_;
   bool failed_ = false;
+  int keys_seen_ = 0;
+  std::unique_ptr<KeyCache> key_cache_;
 };
 
 // The serialized form of value (a JSON-like value, or a core value with a

@@ -401,3 +401,11 @@ WRITE_CASES = [
 def test_json_replies_written_as_python_objects(node, client, body, expected):
     node.script("/reply", body=body)
     assert repr(client.get("/reply")) == repr(expected)
+
+
+def test_a_reply_with_many_keys_long_and_short_repeated_and_not(node, client):
+    rows = [{f"k{i % 150}": i, f"k{(i * 7) % 150}x": [i], "a key longer than thirty-two bytes, say": i,
+             "\u00e9t\u00e9": None} for i in range(400)]
+    body = json.dumps({"rows": rows})
+    node.script("/reply", body=body)
+    assert repr(client.get("/reply")) == repr(json.loads(body))
