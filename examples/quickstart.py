@@ -80,4 +80,4 @@ if node_is_running(pelk.local):
     except ValueError as error:
         print(f"the node refused: {error}")
 else:
-    print(f"no node at {pelk.local}: start one there to push")
+    print("no node runs at pelk.local:", pelk.local)

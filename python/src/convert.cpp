@@ -1,5 +1,6 @@
 #include "convert.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <utility>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kMaxDepth = 1000;
 constexpr char kRecursionWhere[] = " while converting a Python object";
 constexpr char kRecursionMessage[] = "maximum recursion depth exceeded while converting a Python object";
+
+constexpr Py_ssize_t kMostItemsReserved = 4096;
 
 constexpr char kOutOfRange[] = "JSON number out of range";
 constexpr char kByteArray[] = "invalid type: byte array, expected any valid JSON value";
@@ -117,6 +120,8 @@ class Reader {
   bool read_int(py::Handle object, json::Value& out);
   bool read_int_beyond_64_bits(py::Handle object);
   bool read_str(py::Handle object, json::Value& out);
+  template <class ItemAt>
+  bool read_items(Py_ssize_t size, ItemAt item_at, json::Value& out);
   bool read_list(py::Handle list, json::Value& out);
   bool read_tuple(py::Handle tuple, json::Value& out);
   bool read_sequence(py::Handle sequence, json::Value& out);
@@ -245,49 +250,43 @@ bool Reader::read_str(py::Handle object, json::Value& out) {
   return true;
 }
 
-// An exact list: code run while an item is read (a __getitem__, a keys(), a
-// __dict__ of the caller's) may change the list, so its length is taken once
-// and each item is checked against the length it has now.
-bool Reader::read_list(py::Handle list, json::Value& out) {
+// size items, each from item_at(i) (a null Ref with the error set when it
+// cannot be had), as an array.
+template <class ItemAt>
+bool Reader::read_items(Py_ssize_t size, ItemAt item_at, json::Value& out) {
   const Nesting nesting(*this);
   if (!nesting) return false;
-  const Py_ssize_t size = PyList_GET_SIZE(list.get());
-  json::Array items(static_cast<std::size_t>(size));
-  for (Py_ssize_t i = 0; i < size; ++i) {
-    py::Ref item = list_item(list, i);
-    if (!item) return python_error();
-    if (!read(item, items[static_cast<std::size_t>(i)])) return false;
-  }
-  out = json::Value(std::move(items));
-  return true;
-}
-
-bool Reader::read_tuple(py::Handle tuple, json::Value& out) {
-  const Nesting nesting(*this);
-  if (!nesting) return false;
-  const Py_ssize_t size = PyTuple_GET_SIZE(tuple.get());
-  json::Array items(static_cast<std::size_t>(size));
-  for (Py_ssize_t i = 0; i < size; ++i) {
-    if (!read(PyTuple_GET_ITEM(tuple.get(), i), items[static_cast<std::size_t>(i)])) return false;
-  }
-  out = json::Value(std::move(items));
-  return true;
-}
-
-// Any other sequence: its length once, then its items by index.
-bool Reader::read_sequence(py::Handle sequence, json::Value& out) {
-  const Nesting nesting(*this);
-  if (!nesting) return false;
-  const Py_ssize_t size = PyObject_Size(sequence.get());
-  if (size < 0) return python_error();
   json::Array items;
+  // A sequence's __len__ may claim any size; room is made for what is read.
+  items.reserve(static_cast<std::size_t>(std::min<Py_ssize_t>(size, kMostItemsReserved)));
   for (Py_ssize_t i = 0; i < size; ++i) {
-    py::Ref item = py::Ref::steal(PySequence_GetItem(sequence.get(), i));
+    py::Ref item = item_at(i);
     if (!item) return python_error();
     if (!read(item, items.emplace_back())) return false;
   }
   out = json::Value(std::move(items));
   return true;
+}
+
+// An exact list: code run while an item is read (a __getitem__, a keys(), a
+// __dict__ of the caller's) may change the list, so its length is taken once
+// and each item is checked against the length it has now.
+bool Reader::read_list(py::Handle list, json::Value& out) {
+  return read_items(PyList_GET_SIZE(list.get()), [list](Py_ssize_t i) { return list_item(list, i); }, out);
+}
+
+bool Reader::read_tuple(py::Handle tuple, json::Value& out) {
+  return read_items(
+      PyTuple_GET_SIZE(tuple.get()), [tuple](Py_ssize_t i) { return py::Ref::borrow(PyTuple_GET_ITEM(tuple.get(), i)); },
+      out);
+}
+
+// Any other sequence: its length once, then its items by index.
+bool Reader::read_sequence(py::Handle sequence, json::Value& out) {
+  const Py_ssize_t size = PyObject_Size(sequence.get());
+  if (size < 0) return python_error();
+  return read_items(
+      size, [sequence](Py_ssize_t i) { return py::Ref::steal(PySequence_GetItem(sequence.get(), i)); }, out);
 }
 
 bool Reader::read_set(py::Handle set, json::Value& out) {
