@@ -41,7 +41,7 @@ def packed_transfer_transaction(expiration, ref_block_num, ref_block_prefix):
 
 
 def test_class_surfaces():
-    assert Transaction.__module__ == SignedTransaction.__module__ == "pelk.chain"
+    assert Transaction.__module__ == SignedTransaction.__module__ == push_action.__module__ == "pelk.chain"
     assert str(inspect.signature(Transaction)) == "(tx)"
     assert Transaction.link.__text_signature__ == "($self, client)"
     assert SignedTransaction.send.__text_signature__ == "($self)"

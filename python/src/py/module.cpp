@@ -31,10 +31,10 @@ bool add_to_module(Handle module, std::string_view name, Handle object) {
 
 namespace detail {
 
-Ref make_function(Handle module, PyMethodDef& definition) {
-  Ref module_name = Ref::steal(PyModule_GetNameObject(module.get()));
-  if (!module_name) return {};
-  return Ref::steal(PyCMethod_New(&definition, module.get(), module_name.get(), nullptr));
+Ref make_function(Handle module, const char* module_name, PyMethodDef& definition) {
+  Ref name = str(module_name);
+  if (!name) return {};
+  return Ref::steal(PyCMethod_New(&definition, module.get(), name.get(), nullptr));
 }
 
 }  // namespace detail
