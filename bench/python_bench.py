@@ -17,7 +17,6 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "
 
 from http_test_server import ServerProcess  # noqa: E402
 
-import pelk  # noqa: E402
 from pelk.api import APIClient  # noqa: E402
 from pelk.chain import Action, Transaction  # noqa: E402
 from pelk.crypto import PrivateKey  # noqa: E402

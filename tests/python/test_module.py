@@ -1,9 +1,6 @@
 import ctypes
 import importlib
-import os
-import subprocess
 import sys
-import textwrap
 import types
 
 import pytest

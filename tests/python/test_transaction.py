@@ -8,7 +8,6 @@ import struct
 
 import pytest
 
-import pelk
 import reference_k1
 from pelk.api import APIClient
 from pelk.chain import Action, SignedTransaction, Transaction, push_action
