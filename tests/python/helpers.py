@@ -1,4 +1,5 @@
 import os
+import struct
 import subprocess
 import sys
 import textwrap
@@ -14,3 +15,16 @@ def run_python(program, **environment):
                           capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     return done.stdout
+
+
+TRANSFER = {"from": "alice", "to": "bob", "quantity": "1.0000 EOS", "memo": "hi"}
+
+
+def name_bytes(text):
+    return bytes(pelk.Name(text))
+
+
+# The transfer's data, field by field: two names, the asset (amount, then
+# precision and code), the memo with its length.
+TRANSFER_DATA = (name_bytes("alice") + name_bytes("bob") + struct.pack("<q", 10000) + b"\x04EOS\x00\x00\x00\x00"
+                 + b"\x02hi")

@@ -1,25 +1,13 @@
 """PermissionLevel and Action of pelk.chain."""
 
 import inspect
-import struct
 
 import pytest
 
 import pelk
 from pelk.abi import ABI
+from helpers import TRANSFER, TRANSFER_DATA, name_bytes
 from pelk.chain import Action, PermissionLevel
-
-TRANSFER = {"from": "alice", "to": "bob", "quantity": "1.0000 EOS", "memo": "hi"}
-
-
-def name_bytes(text):
-    return bytes(pelk.Name(text))
-
-
-# The transfer's data, field by field: two names, the asset (amount, then
-# precision and code), the memo with its length.
-TRANSFER_DATA = (name_bytes("alice") + name_bytes("bob") + struct.pack("<q", 10000) + b"\x04EOS\x00\x00\x00\x00"
-                 + b"\x02hi")
 
 TOKEN_ABI = """{
   "version": "eosio::abi/1.1",

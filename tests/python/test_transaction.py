@@ -9,11 +9,11 @@ import struct
 import pytest
 
 import reference_k1
+from helpers import TRANSFER, TRANSFER_DATA, name_bytes
 from pelk.api import APIClient
 from pelk.chain import Action, SignedTransaction, Transaction, push_action
 from pelk.crypto import PrivateKey
 from pelk.time import TimePointSec
-from test_chain import TRANSFER, TRANSFER_DATA, name_bytes
 
 CHAIN_ID = "aca376f206b8fc25a6ed44dbdc66547c36c6c33e3a119ffbeaef943642f0e906"
 # Block number bytes 00 01 02 03, prefix bytes (8 to 11) 04 05 06 07.
