@@ -1,5 +1,7 @@
 #include "api/exchange.hpp"
 
+#include <strings.h>
+
 #include <cstdint>
 
 #include "api/client_error_text.hpp"
@@ -17,19 +19,10 @@ struct Progress {
 
 bool is_blank_line(std::string_view line) { return line == "\r\n" || line == "\n"; }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The value of a header line "Name: value\r\n" when its name is name.
 std::optional<std::string_view> header_value(std::string_view line, std::string_view name) {
   const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || !equal_ignoring_case(line.substr(0, colon), name)) return std::nullopt;
+  if (colon != name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) return std::nullopt;
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
