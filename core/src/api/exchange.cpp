@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "api/client_error_text.hpp"
+#include "api/url.hpp"
 
 namespace pelk::api {
 namespace {
@@ -114,10 +115,14 @@ void set_request(CURL* curl, const Request& request, Progress& progress) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
 }
 
-ClientError failure_of(const EasyHandle& handle, CURLcode code, const Progress& progress) {
+ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcode code, const Progress& progress) {
   TransferFailure failure;
   failure.code = code;
   failure.detail = handle.error_text();
+  // libcurl's own text here does not say what is wrong with the URL.
+  const std::optional<std::string> url_problem_text =
+      code == CURLE_URL_MALFORMAT ? url_problem(request.url) : std::nullopt;
+  if (url_problem_text) failure.detail = *url_problem_text;
   curl_easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &failure.os_errno);
   curl_easy_getinfo(handle.get(), CURLINFO_HTTP_CONNECTCODE, &failure.proxy_connect_status);
   failure.content_encoding = progress.content_encoding;
@@ -136,7 +141,7 @@ Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   const CURLcode code = curl_easy_perform(handle.get());
   if (code != CURLE_OK) {
     // A callback that gave up has named the failure already.
-    if (!exchange.failure) exchange.failure = failure_of(handle, code, progress);
+    if (!exchange.failure) exchange.failure = failure_of(handle, request, code, progress);
     return exchange;
   }
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &exchange.status);
