@@ -29,10 +29,6 @@ std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
   return owned.get();
 }
 
-}  // namespace
-
-namespace {
-
 // The length of the scheme before "://", or 0 when the text does not start
 // with one: a letter, then letters, digits, "+", "-" and ".".
 std::size_t scheme_length(std::string_view text) {
@@ -48,17 +44,17 @@ std::size_t scheme_length(std::string_view text) {
 
 // Runs on every request, so the usual URL is read by hand: the scheme and the
 // authority are all the pool needs, and libcurl checks the rest when it sends.
-Result<RequestUrl, ClientError> parse_request_url(std::string text) {
+Result<RequestUrl, ClientError> parse_request_url(std::string_view text) {
   const std::size_t scheme_end = scheme_length(text);
   // No scheme is guessed: "localhost:8888/x" is not taken for an http URL.
-  if (scheme_end == 0) return fail(ClientError("bad uri: " + url_problem(text).value_or("no scheme")));
+  if (scheme_end == 0) return fail(ClientError("bad uri: " + url_problem(std::string(text)).value_or("no scheme")));
   RequestUrl result;
   result.scheme = text.substr(0, scheme_end);
   for (char& c : result.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::size_t authority = scheme_end + 3;
   const std::size_t authority_end = std::min(text.find_first_of("/?#", authority), text.size());
-  result.origin = result.scheme + text.substr(scheme_end, authority_end - scheme_end);
-  result.text = std::move(text);
+  result.origin = result.scheme;
+  result.origin += text.substr(scheme_end, authority_end - scheme_end);
   return result;
 }
 

@@ -12,14 +12,13 @@
 namespace pelk::api {
 
 struct RequestUrl {
-  std::string text;    // the URL as given
   std::string scheme;  // lower case
   std::string origin;  // the scheme (lower case), "://" and the authority
 };
 
 // Fails with "bad uri: {detail}" for a text that does not begin with a
 // scheme and "://". Everything after that is checked by the transfer.
-Result<RequestUrl, ClientError> parse_request_url(std::string text);
+Result<RequestUrl, ClientError> parse_request_url(std::string_view text);
 
 // libcurl's text for what makes the text no URL ("Bad scheme", "Port number
 // was not a decimal number between 0 and 65535"), or nothing when it is one.
