@@ -4,11 +4,18 @@
 // packed 5 bits per character, integers little-endian) and digests taken
 // with an independent SHA-256.
 
+#include <secp256k1.h>
+#include <secp256k1_recovery.h>
+
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "abi_coder_support.hpp"
 #include "pelk/error.hpp"
+#include "pelk/hex.hpp"
+#include "pelk/types/checksum.hpp"
+#include "pelk/types/crypto.hpp"
 
 namespace pelk::chain::test {
 
@@ -46,6 +53,26 @@ inline constexpr std::string_view kDigest = "d9cdc50dded6a450bd3dcdae47e348ac2fb
 // The same with the SHA-256 of the context-free data 01 02 in place of the zeros.
 inline constexpr std::string_view kDigestWithContextFreeData =
     "5ecda4b9fcb28b6a741544e90bcb4dbc4e0a872a3595dcc205ad157c902234c7";
+
+// The development key's public key, compressed.
+inline constexpr std::string_view kDevPublicKeyHex =
+    "02c0ded2bc1f1305fb0faac5e6c03ee3a1924234985427b6167ca569d13df435cf";
+
+// The compressed public key that signed digest, recovered by libsecp256k1.
+inline std::string signer_of(const Signature& signature, const Checksum256& digest) {
+  static const secp256k1_context* const context = secp256k1_context_create(SECP256K1_CONTEXT_VERIFY);
+  const auto& sig = signature.data();
+  secp256k1_ecdsa_recoverable_signature parsed;
+  if (secp256k1_ecdsa_recoverable_signature_parse_compact(context, &parsed, sig.data() + 1, sig[0] - 31) != 1) {
+    return "(unparsable)";
+  }
+  secp256k1_pubkey key;
+  if (secp256k1_ecdsa_recover(context, &key, &parsed, digest.bytes().data()) != 1) return "(unrecoverable)";
+  std::array<std::uint8_t, 33> out{};
+  std::size_t size = out.size();
+  secp256k1_ec_pubkey_serialize(context, out.data(), &size, &key, SECP256K1_EC_COMPRESSED);
+  return to_hex(out);
+}
 
 // The value, or the full message of the error.
 template <class R>

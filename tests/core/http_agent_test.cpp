@@ -162,6 +162,22 @@ TEST_F(HttpAgentTest, ConnectionIsReusedAcrossCalls) {
   EXPECT_EQ(server_.connections(), 1u);
 }
 
+TEST_F(HttpAgentTest, PoolKeepsThreeIdleConnectionsPerOrigin) {
+  server_.script("/slow", {.body = "{}", .delay = 0.3});
+  const auto c = client();
+  // Five calls at once need five connections; of those, three stay idle, so
+  // the next five at once open two more.
+  const auto burst = [&] {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 5; ++i) threads.emplace_back([&] { EXPECT_TRUE(c->get("/slow").ok()); });
+    for (auto& thread : threads) thread.join();
+  };
+  burst();
+  ASSERT_EQ(server_.connections(), 5u);
+  burst();
+  EXPECT_EQ(server_.connections(), 7u);
+}
+
 TEST_F(HttpAgentTest, FailedRequestLeavesTheClientUsable) {
   const auto c = client();
   server_.script("/closing", {.body = "{}", .close = true});

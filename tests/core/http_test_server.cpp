@@ -1,13 +1,14 @@
 #include "http_test_server.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 
 #include "pelk/json/reader.hpp"
 #include "pelk/json/writer.hpp"

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <secp256k1.h>
-#include <secp256k1_recovery.h>
 
 #include <string>
 #include <string_view>
@@ -15,8 +13,8 @@ namespace {
 
 using test::full_message_of;
 using test::json_of;
-
-constexpr std::string_view kDevPublicKeyHex = "02c0ded2bc1f1305fb0faac5e6c03ee3a1924234985427b6167ca569d13df435cf";
+using test::kDevPublicKeyHex;
+using test::signer_of;
 
 Transaction transaction_of(std::string_view json) {
   auto tx = Transaction::from_json(json_of(json));
@@ -28,22 +26,6 @@ Transaction linked_by_hand() {
   Transaction tx = transaction_of(test::transaction_json());
   tx.chain_id = Checksum256::from_hex(test::kChainId).value();
   return tx;
-}
-
-// The compressed public key that signed digest, recovered by libsecp256k1.
-std::string signer_of(const Signature& signature, const Checksum256& digest) {
-  static const secp256k1_context* const context = secp256k1_context_create(SECP256K1_CONTEXT_VERIFY);
-  const auto& sig = signature.data();
-  secp256k1_ecdsa_recoverable_signature parsed;
-  if (secp256k1_ecdsa_recoverable_signature_parse_compact(context, &parsed, sig.data() + 1, sig[0] - 31) != 1) {
-    return "(unparsable)";
-  }
-  secp256k1_pubkey key;
-  if (secp256k1_ecdsa_recover(context, &key, &parsed, digest.bytes().data()) != 1) return "(unrecoverable)";
-  std::array<std::uint8_t, 33> out{};
-  std::size_t size = out.size();
-  secp256k1_ec_pubkey_serialize(context, out.data(), &size, &key, SECP256K1_EC_COMPRESSED);
-  return to_hex(out);
 }
 
 TEST(Transaction, DefaultForms) {

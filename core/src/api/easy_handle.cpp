@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "api/connection_pool.hpp"
-#include "api/root_certificates.hpp"
+#include "api/trust_store.hpp"
 
 namespace pelk::api {
 namespace {
@@ -22,17 +22,17 @@ void init_curl_once() {
 }
 
 void set_root_certificates(CURL* curl) {
-  const std::string_view bundle = root_certificates();
-  curl_blob blob{const_cast<char*>(bundle.data()), bundle.size(), CURL_BLOB_NOCOPY};
-  // The built-in roots only: no file or directory of the machine.
+  // The built-in roots only, for servers and proxies alike: no file or
+  // directory of the machine.
   curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, nullptr);
   curl_easy_setopt(curl, CURLOPT_PROXY_CAPATH, nullptr);
-  curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO_BLOB, &blob);
+  curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, install_trust_store);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   curl_easy_setopt(curl, CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
 }

@@ -1,8 +1,11 @@
 #include "api/exchange.hpp"
 
+#include <strings.h>
+
 #include <cstdint>
 
 #include "api/client_error_text.hpp"
+#include "api/url.hpp"
 
 namespace pelk::api {
 namespace {
@@ -17,19 +20,10 @@ struct Progress {
 
 bool is_blank_line(std::string_view line) { return line == "\r\n" || line == "\n"; }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The value of a header line "Name: value\r\n" when its name is name.
 std::optional<std::string_view> header_value(std::string_view line, std::string_view name) {
   const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || !equal_ignoring_case(line.substr(0, colon), name)) return std::nullopt;
+  if (colon != name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0) return std::nullopt;
   std::string_view value = line.substr(colon + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
@@ -121,10 +115,14 @@ void set_request(CURL* curl, const Request& request, Progress& progress) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
 }
 
-ClientError failure_of(const EasyHandle& handle, CURLcode code, const Progress& progress) {
+ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcode code, const Progress& progress) {
   TransferFailure failure;
   failure.code = code;
   failure.detail = handle.error_text();
+  // libcurl's own text here does not say what is wrong with the URL.
+  const std::optional<std::string> url_problem_text =
+      code == CURLE_URL_MALFORMAT ? url_problem(request.url) : std::nullopt;
+  if (url_problem_text) failure.detail = *url_problem_text;
   curl_easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &failure.os_errno);
   curl_easy_getinfo(handle.get(), CURLINFO_HTTP_CONNECTCODE, &failure.proxy_connect_status);
   failure.content_encoding = progress.content_encoding;
@@ -143,7 +141,7 @@ Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   const CURLcode code = curl_easy_perform(handle.get());
   if (code != CURLE_OK) {
     // A callback that gave up has named the failure already.
-    if (!exchange.failure) exchange.failure = failure_of(handle, code, progress);
+    if (!exchange.failure) exchange.failure = failure_of(handle, request, code, progress);
     return exchange;
   }
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &exchange.status);

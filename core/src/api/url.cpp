@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 
 namespace pelk::api {
@@ -18,7 +20,6 @@ struct CurlTextDeleter {
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
-// No scheme is guessed: "localhost:8888/x" is not taken for an http URL.
 CURLUcode parse(CURLU* url, const std::string& text) { return curl_url_set(url, CURLUPART_URL, text.c_str(), 0); }
 
 std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
@@ -28,19 +29,40 @@ std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
   return owned.get();
 }
 
+// The length of the scheme before "://", or 0 when the text does not start
+// with one: a letter, then letters, digits, "+", "-" and ".".
+std::size_t scheme_length(std::string_view text) {
+  const std::size_t end = text.find("://");
+  if (end == std::string_view::npos || end == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return 0;
+  for (char c : text.substr(0, end)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return 0;
+  }
+  return end;
+}
+
 }  // namespace
 
-Result<RequestUrl, ClientError> parse_request_url(std::string text) {
-  const CurlUrl url(curl_url());
-  if (const CURLUcode rc = parse(url.get(), text); rc != CURLUE_OK) {
-    return fail(ClientError(std::string("bad uri: ") + curl_url_strerror(rc)));
-  }
+// Runs on every request, so the usual URL is read by hand: the scheme and the
+// authority are all the pool needs, and libcurl checks the rest when it sends.
+Result<RequestUrl, ClientError> parse_request_url(std::string_view text) {
+  const std::size_t scheme_end = scheme_length(text);
+  // No scheme is guessed: "localhost:8888/x" is not taken for an http URL.
+  if (scheme_end == 0) return fail(ClientError("bad uri: " + url_problem(std::string(text)).value_or("no scheme")));
   RequestUrl result;
-  result.scheme = part(url.get(), CURLUPART_SCHEME);
-  result.origin = result.scheme + "://" + part(url.get(), CURLUPART_HOST) + ":" +
-                  part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  result.text = std::move(text);
+  result.scheme = text.substr(0, scheme_end);
+  for (char& c : result.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t authority = scheme_end + 3;
+  const std::size_t authority_end = std::min(text.find_first_of("/?#", authority), text.size());
+  result.origin = result.scheme;
+  result.origin += text.substr(scheme_end, authority_end - scheme_end);
   return result;
+}
+
+std::optional<std::string> url_problem(const std::string& text) {
+  const CurlUrl url(curl_url());
+  const CURLUcode rc = parse(url.get(), text);
+  if (rc == CURLUE_OK) return std::nullopt;
+  return curl_url_strerror(rc);
 }
 
 std::optional<std::string> without_credentials(std::string_view url) {

@@ -12,14 +12,17 @@
 namespace pelk::api {
 
 struct RequestUrl {
-  std::string text;    // the URL as given
   std::string scheme;  // lower case
-  std::string origin;  // scheme://host:port, the port made explicit
+  std::string origin;  // the scheme (lower case), "://" and the authority
 };
 
-// Fails with "bad uri: {detail}" for a text that is no absolute URL with a
-// scheme and a host. Unknown schemes pass here; the transfer refuses them.
-Result<RequestUrl, ClientError> parse_request_url(std::string text);
+// Fails with "bad uri: {detail}" for a text that does not begin with a
+// scheme and "://". Everything after that is checked by the transfer.
+Result<RequestUrl, ClientError> parse_request_url(std::string_view text);
+
+// libcurl's text for what makes the text no URL ("Bad scheme", "Port number
+// was not a decimal number between 0 and 65535"), or nothing when it is one.
+std::optional<std::string> url_problem(const std::string& text);
 
 // The URL without user name and password, or nothing when it cannot be read.
 std::optional<std::string> without_credentials(std::string_view url);

@@ -1,6 +1,7 @@
 // Transaction::link: taking the reference block, the chain id, the
 // expiration and the client from the node's chain information.
 
+#include <cassert>
 #include <limits>
 
 #include "pelk/chain/transaction.hpp"
@@ -54,6 +55,7 @@ Result<TimePointSec, TransactionError> expiration_of(const json::Value& info) {
 }  // namespace
 
 Result<void, TransactionError> Transaction::link(std::shared_ptr<const api::APIClient> new_client) {
+  assert(new_client != nullptr);
   auto info = new_client->get("/v1/chain/get_info");
   if (!info.ok()) return fail(TransactionError::network_error("cannot get chain info", std::move(info).error()));
 

@@ -16,7 +16,8 @@
 //
 // A member made with `debug_only` is shown by the debug form alone; one made
 // with `member_as<Form>` is serialized by Form::serialize(w, value) instead
-// of its own serialized form.
+// of its own serialized form. Transaction::from_json finds the members it
+// reads by these names too.
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,11 @@
+#include "pelk/api/http.hpp"
+
 #include <utility>
 
 #include "api/connection_pool.hpp"
 #include "api/exchange.hpp"
 #include "api/proxy.hpp"
 #include "api/url.hpp"
-#include "pelk/api/http.hpp"
 #include "pelk/json/reader.hpp"
 #include "pelk/text.hpp"
 
@@ -19,13 +20,16 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-bool is_redirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+// Whether the reply sends the request elsewhere; a redirect status without a
+// Location is an ordinary reply.
+bool is_redirect(const Exchange& exchange) {
+  const long status = exchange.status;
+  return exchange.has_location && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
 }
 
 // A failure after the final reply's head is a failure to read its body.
 HttpError failure_of(const Exchange& exchange) {
-  if (exchange.head_complete && !is_redirect(exchange.status)) {
+  if (exchange.head_complete && !is_redirect(exchange)) {
     return HttpError::json(ClientError("json: " + exchange.failure->message()));
   }
   return HttpError::connection(*exchange.failure);
@@ -71,7 +75,7 @@ Result<HttpReply, HttpError> HttpAgent::request(HttpMethod method, const std::st
     Exchange exchange = perform_exchange(*handle, request);
     impl_->pool.put_back(std::move(target->origin), std::move(handle));
     if (exchange.failure) return fail(failure_of(exchange));
-    if (!is_redirect(exchange.status) || !exchange.has_location) return read_reply(std::move(exchange));
+    if (!is_redirect(exchange)) return read_reply(std::move(exchange));
     if (redirects == kMaxRedirects) return fail(HttpError::connection(ClientError("too many redirects")));
     PELK_TRY(request, redirected(std::move(request), exchange));
   }
