@@ -1,4 +1,5 @@
 import ctypes
+import subprocess
 import importlib
 import sys
 import types
