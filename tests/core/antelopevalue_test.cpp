@@ -464,6 +464,7 @@ TEST(AntelopeValue, BinaryAcceptsAnyBitsWhereNothingIsChecked) {
       {T::Name, "ffffffffffffffff"},
       {T::SymbolCode, "6100000000000000"},
       {T::TimePoint, "ffffffffffffff7f"},
+      {T::TimePoint, "0000000000000080"},
       {T::PublicKey, "02" + repeat("00", 33)},
       {T::Signature, "01" + repeat("00", 65)},
   };
