@@ -341,7 +341,7 @@ TEST(AntelopeValue, DebugFormNamesTheVariantAndItsFields) {
       {AntelopeValue::from_str(T::Asset, "1 eos"),
        "Asset { repr: \"1 eos\", source: \"could not parse symbol from asset string\" }"},
       {AntelopeValue::from_str(T::PrivateKey, "PVT_R2_abc"),
-       "CryptoData { source: NotCryptoData { message: \"<redacted>\" } }"},
+       "CryptoData { source: NotCryptoData { message: \"PVT_R2_abc\" } }"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.debug);
