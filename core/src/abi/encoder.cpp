@@ -6,6 +6,7 @@
 #include "pelk/abi/serializer.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 #include "pelk/types/antelopevalue.hpp"
 
@@ -158,11 +159,11 @@ class ABI::Encoder {
     }
     const std::string* given = (*pair)[0].as_string();
     if (given == nullptr) {
-      return fail(encode_error("expected variant typename to be a string: " + json::to_string((*pair)[0])));
+      return fail(encode_error("expected variant typename to be a string: " + json::to_string(shown_value((*pair)[0]))));
     }
     const auto position = type.variant->position(*given);
     if (!position) {
-      return fail(encode_error("specified type `" + *given + "` is not valid within the variant " +
+      return fail(encode_error("specified type `" + shown_text(*given) + "` is not valid within the variant " +
                                primed(type.rtype.text())));
     }
     write_count(*position);
