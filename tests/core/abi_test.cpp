@@ -359,6 +359,38 @@ TEST(ABIResolved, TypeExpressionsAsTheCodersSeeThem) {
   EXPECT_EQ(w->position("int16"), std::nullopt);
 }
 
+// A field type with hundreds of thousands of suffixes builds, and resolves
+// into one node per level: resolving walks the text once, where looking each
+// level up afresh costs the square of its length.
+TEST(ABIResolved, LongSuffixChainsResolveLevelByLevel) {
+  struct Case {
+    std::string_view suffix;
+    std::size_t count;
+    Kind kind;
+  };
+  constexpr Case kCases[] = {
+      {"?", 200'000, Kind::Optional},
+      {"[]", 200'000, Kind::Array},
+      {"[1]", 200'000, Kind::SizedArray},
+      {"[]?[7]", 100'000, Kind::SizedArray},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.suffix);
+    std::string type = "uint8";
+    for (std::size_t i = 0; i < c.count; ++i) type += c.suffix;
+    const ABI abi = build(R"("structs": [{"name": "s", "fields": [{"name": "f", "type": ")" + type + R"("}]}])");
+    EXPECT_TRUE(abi.is_type(type));
+    const ResolvedType* node = abi.find_resolved(type);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind, c.kind);
+    std::size_t levels = 0;
+    for (; node->element != nullptr; node = node->element) ++levels;
+    EXPECT_EQ(node->kind, Kind::Builtin);
+    EXPECT_EQ(node->rtype.text(), "uint8");
+    EXPECT_EQ(levels, c.count * (c.suffix.size() == 6 ? 3 : 1));
+  }
+}
+
 TEST(ABIResolved, BasesAndNamesTheABINeverMentions) {
   const ABI abi = build(R"(
     "structs": [{"name": "d", "base": "s", "fields": [{"name": "b", "type": "uint16"}]},
