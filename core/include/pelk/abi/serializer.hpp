@@ -301,7 +301,7 @@ class ABI {
   Result<json::Value, ABIError> decode_struct(ByteStream& stream, const Struct& s) const;
 
  private:
-  class Builder;
+  class AliasAnswers;
   class Validator;
   class Resolver;
   class Encoder;
@@ -337,7 +337,6 @@ class ABI {
 
   explicit ABI(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   static Result<ABI, ABIError> build(ABIDefinition definition);
-  static bool is_type_in(const Data& data, TypeName type);
   // Fills the resolved forms of a validated ABI; `uses` is what its
   // validation recorded.
   static void resolve_types(Data& data, const TypeUses& uses);
