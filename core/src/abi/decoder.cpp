@@ -1,7 +1,9 @@
 // The decoder: the binary form of an ABI type into a JSON-like value.
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "coder.hpp"
@@ -66,6 +68,42 @@ json::Array reserved_array(std::size_t n) {
   return items;
 }
 
+// The positions of the member names of a struct's object as it is decoded
+// (all of them field names, which the ABI holds): by a scan while there are
+// few, by an index once there are many, so that a large struct costs its size
+// and not its size squared. Shared by the levels of a struct and its bases.
+class MemberPositions {
+ public:
+  std::optional<std::size_t> find(std::string_view name) const {
+    if (count_ > kScanned) {
+      const std::uint32_t* position = index_.find(name);
+      return position != nullptr ? std::optional<std::size_t>(*position) : std::nullopt;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (few_[i] == name) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Adds a name that find did not know, at the next position.
+  void add(std::string_view name) {
+    if (count_ < kScanned) {
+      few_[count_++] = name;
+      return;
+    }
+    if (count_ == kScanned) {
+      for (std::size_t i = 0; i < kScanned; ++i) index_.insert_or_assign(few_[i], static_cast<std::uint32_t>(i));
+    }
+    index_.insert_or_assign(name, static_cast<std::uint32_t>(count_++));
+  }
+
+ private:
+  static constexpr std::size_t kScanned = 16;
+  std::array<std::string_view, kScanned> few_;
+  std::size_t count_ = 0;
+  LookupMap<std::string_view, std::uint32_t> index_;
+};
+
 }  // namespace
 
 // Decodes into the place the value goes (an array slot, an object member),
@@ -114,18 +152,27 @@ class ABI::Decoder {
   // of the data is looked for before each own field: from there on, only
   // extension fields may follow, and they are left out.
   Result<void, ABIError> structure(const ResolvedStruct& s, json::Value& out, std::size_t depth) {
+    out = json::Object();
+    MemberPositions positions;
+    return levels(s, out, depth, positions);
+  }
+
+ private:
+  // The struct's members into `out`, an object that its derived structs
+  // share, after those of its bases.
+  Result<void, ABIError> levels(const ResolvedStruct& s, json::Value& out, std::size_t depth,
+                                MemberPositions& positions) {
     if (depth > kMaxCoderDepth) return fail(too_deep(s.name()));
     const bool debug = debug_enabled();
     const std::string& base_name = s.definition->base;
     if (debug) {
       debug_message("reading struct with name \"" + std::string(s.name()) + "\" and base \"" + base_name + "\"");
     }
-    out = json::Object();
     if (!base_name.empty()) {
       // Only a definition from outside the ABI can name a missing base.
       if (s.base == nullptr) return fail(unknown_type(TypeName(base_name)));
       if (!take_value()) return fail(over_budget());
-      PELK_TRY_VOID(structure(*s.base, out, depth + 1));
+      PELK_TRY_VOID(levels(*s.base, out, depth + 1, positions));
       if (debug) debug_message("base " + json::to_debug_string(coder::redacted(*s.base, out)));
     }
     if (debug) debug_message("reading " + std::to_string(s.fields.size()) + " fields");
@@ -140,12 +187,14 @@ class ABI::Decoder {
       }
       // A name met again (in the struct or its bases) keeps its place and
       // takes the new value.
-      json::Value* slot = object.find(field.name);
-      if (slot == nullptr) {
+      json::Value* slot = nullptr;
+      if (const auto position = positions.find(field.name)) {
+        slot = &(object.begin() + static_cast<std::ptrdiff_t>(*position))->value;
+        *slot = json::Value();
+      } else {
+        positions.add(field.name);
         object.push_back(std::string(field.name), json::Value());
         slot = &std::prev(object.end())->value;
-      } else {
-        *slot = json::Value();
       }
       PELK_TRY_VOID(value(*field.resolved, *slot, depth + 1));
       if (debug) {
@@ -160,7 +209,6 @@ class ABI::Decoder {
     return {};
   }
 
- private:
   // Counts one value against the budget of this decoding; false once spent.
   bool take_value() {
     if (values_left_ == 0) return false;
