@@ -245,22 +245,37 @@ TEST(ABIDecoder, DepthIsBounded) {
   EXPECT_EQ(decode_text(chain, "b70", "05"), "decode error: nesting deeper than 64 levels at type `b6`");
 }
 
-// Values that need no bytes cannot be multiplied without bound: one decoding
-// makes at most 4096 values plus 16 per input byte.
-TEST(ABIDecoder, ValuesAreBudgetedByTheInputSize) {
+// Values that need no bytes cannot be multiplied without bound: a decoding
+// makes at most 4096 values plus 16 per byte it has read so far, whatever
+// follows in the input.
+TEST(ABIDecoder, ValuesAreBudgetedByTheBytesRead) {
   const ABI abi = build_abi(kMembers);
+  // Sixteen arrays of 999,999 empty structs from 49 bytes, padded to 1 MB
+  // so that the padding would pay for them if unread bytes counted.
+  std::string padded = "10";
+  for (int i = 0; i < 16; ++i) padded += "bf843d";
+  padded.resize(2'000'000, '0');
+  const std::string trailing = "bf843d" + std::string(20'000, 'f');
   const Case kCases[] = {
-      // 999,999 arrays of 999,999 empty structs, from six bytes.
-      {"empty[][]", "bf843dbf843d", "decode error: more than 4192 values in 6 bytes of input"},
-      {"empty[]", "bf843d", "decode error: more than 4144 values in 3 bytes of input"},
-      {"empty[999999]", "", "decode error: more than 4096 values in 0 bytes of input"},
-      {"empty[999][999]", "", "decode error: more than 4096 values in 0 bytes of input"},
+      {"empty[][]", padded, "decode error: more than 4160 values from 4 bytes of input"},
+      {"empty[][]", "bf843dbf843d", "decode error: more than 4192 values from 6 bytes of input"},
+      {"empty[]", trailing, "decode error: more than 4144 values from 3 bytes of input"},
+      {"empty[999999]", "", "decode error: more than 4096 values from 0 bytes of input"},
+      {"empty[999][999]", "00", "decode error: more than 4096 values from 0 bytes of input"},
   };
   check_cases(abi, kCases);
   // Within the budget, empty values decode.
   const std::string hundred = decode_text(abi, "empty[]", "64");
   EXPECT_EQ(hundred.size(), 2 + 100 * 2 + 99);
   EXPECT_EQ(decode_text(abi, "empty[4000]", "").size(), 2 + 4000 * 2 + 3999);
+  // Values that take bytes are not held back: 999,999 one-byte items.
+  std::string items = "bf843d";
+  items.resize(6 + 2 * 999'999, '7');
+  const Bytes bytes = bytes_of(items);
+  ByteStream stream(bytes.view());
+  auto decoded = abi.decode_variant_(stream, "uint8[]");
+  ASSERT_TRUE(decoded.ok()) << full_error_message(decoded.error());
+  EXPECT_EQ(decoded->as_array()->size(), 999'999u);
 }
 
 TEST(ABIDecoder, DiagnosticsOfAStruct) {

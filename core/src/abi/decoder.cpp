@@ -110,13 +110,7 @@ class MemberPositions {
 // so that a value is built once and not moved up through every level.
 class ABI::Decoder {
  public:
-  explicit Decoder(ByteStream& stream) : stream_(stream), input_size_(stream.remaining()) {
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    budget_ = input_size_ > (most - kDecodeValueAllowance) / kDecodeValuesPerByte
-                  ? most
-                  : kDecodeValueAllowance + kDecodeValuesPerByte * input_size_;
-    values_left_ = budget_;
-  }
+  explicit Decoder(ByteStream& stream) : stream_(stream), start_(stream.position()) {}
 
   // `depth` counts the levels of nested values, the outermost being 1.
   Result<void, ABIError> value(const ResolvedType& type, json::Value& out, std::size_t depth) {
@@ -209,16 +203,23 @@ class ABI::Decoder {
     return {};
   }
 
-  // Counts one value against the budget of this decoding; false once spent.
+  // Counts one value against the bytes read so far; false when that makes
+  // more values than they allow. Bytes not yet read allow nothing, so that
+  // padding cannot buy room for values that need no bytes.
   bool take_value() {
-    if (values_left_ == 0) return false;
-    --values_left_;
+    if (values_made_ >= value_limit(consumed())) return false;
+    ++values_made_;
     return true;
   }
 
+  std::size_t consumed() const { return stream_.position() - start_; }
+  static std::size_t value_limit(std::size_t consumed) {
+    return kDecodeValueAllowance + kDecodeValuesPerByte * consumed;
+  }
+
   ABIError over_budget() const {
-    return decode_error("more than " + std::to_string(budget_) + " values in " + std::to_string(input_size_) +
-                        " bytes of input");
+    return decode_error("more than " + std::to_string(value_limit(consumed())) + " values from " +
+                        std::to_string(consumed()) + " bytes of input");
   }
 
   Result<void, ABIError> read_into(AntelopeType type, std::string_view what, json::Value& out) {
@@ -292,9 +293,8 @@ class ABI::Decoder {
   }
 
   ByteStream& stream_;
-  std::size_t input_size_;
-  std::size_t budget_ = 0;
-  std::size_t values_left_ = 0;
+  std::size_t start_;
+  std::size_t values_made_ = 0;
 };
 
 Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what) {

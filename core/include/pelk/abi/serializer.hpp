@@ -20,9 +20,9 @@
 // varuint32 count and the elements; a sized array "T[N]" is exactly N
 // elements without a count, and encoding refuses an input array of another
 // length. Both coders stop at kMaxCoderDepth nested levels, and a decoding
-// may produce at most kDecodeValueAllowance + kDecodeValuesPerByte values
-// per input byte, so that data needing no bytes (arrays of empty structs)
-// cannot make it allocate without bound.
+// may have made at most kDecodeValueAllowance + kDecodeValuesPerByte values
+// per byte it has read, so that data needing no bytes (arrays of empty
+// structs) cannot make it allocate without bound, however long the input.
 
 #include <algorithm>
 #include <cstdint>
@@ -228,7 +228,7 @@ inline constexpr std::size_t kMaxDecodeCount = 1'000'000;
 // The deepest nesting of types and data either coder follows: array,
 // optional and variant elements, struct fields and bases each add a level.
 inline constexpr std::size_t kMaxCoderDepth = 64;
-// A decoding of n bytes produces at most kDecodeValueAllowance +
+// A decoding that has read n bytes has made at most kDecodeValueAllowance +
 // kDecodeValuesPerByte * n values (every array item, optional or variant
 // payload, struct and field counts one).
 inline constexpr std::size_t kDecodeValueAllowance = 4096;
