@@ -57,14 +57,15 @@ class ABI::Resolver {
   // long run of suffixes costs its length, not its length squared.
   static const ResolvedType* resolve_chain(const Data& data, TypeName type, ResolvedTypeArena& nodes,
                                            LookupMap<std::string_view, const ResolvedType*>* memo) {
-    if (const ResolvedType* const* known = data.resolved.find(type.text())) return *known;
+    const std::size_t type_hash = TypedefMap::hash(type.text());
+    if (const auto known = data.resolved.index_of(type.text(), type_hash)) return data.resolved.entry(*known).value;
     std::optional<TypeLevels> levels(std::in_place, type);
     std::optional<detail::PrefixHashes> hashes(std::in_place, type.text());
     const ResolvedType* first = nullptr;
     ResolvedType* parent = nullptr;
     for (;;) {
       const TypeName current = levels->current();
-      const std::size_t hashed = hashes->of(current.text().size());
+      const std::size_t hashed = parent != nullptr ? hashes->of(current.text().size()) : type_hash;
       const auto known = parent != nullptr ? data.resolved.index_of(current.text(), hashed) : std::nullopt;
       if (known) {
         parent->element = data.resolved.entry(*known).value;

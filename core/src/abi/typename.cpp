@@ -49,7 +49,7 @@ std::optional<AntelopeType> TypeName::builtin() const {
 
 std::string TypeName::debug_string() const { return debug_quote(text_); }
 
-TypeName TypeName::strip_suffixes() const {
+TypeName TypeName::strip_bracketed_suffixes() const {
   TypeLevels levels(*this);
   while (levels.next()) {
   }

@@ -175,9 +175,12 @@ inline std::uint64_t seed() {
   return value;
 }
 
-// The state after the whole words of a text depends on those words alone,
-// and the length is mixed in last, so the hash of every prefix of a text
-// can be had from the states of one pass over it (PrefixHashes).
+// A text is hashed as its words before the last 1 to 8 bytes, then those
+// bytes (text_tail), then its length. The state after the words depends on
+// them alone, so the hash of every prefix of a text can be had from the
+// states of one pass over it (PrefixHashes).
+inline std::size_t words_before_tail(std::size_t size) { return size == 0 ? 0 : (size - 1) / 8; }
+
 inline std::uint64_t next_state(std::uint64_t state, const char* word) { return mix(state ^ load<std::uint64_t>(word)); }
 
 inline std::size_t finish_hash(std::uint64_t state, const char* data, std::size_t size) {
@@ -186,7 +189,8 @@ inline std::size_t finish_hash(std::uint64_t state, const char* data, std::size_
 
 inline std::size_t hash_text(std::string_view text) {
   std::uint64_t state = seed();
-  for (std::size_t i = 0; i + 8 <= text.size(); i += 8) state = next_state(state, text.data() + i);
+  const std::size_t words = words_before_tail(text.size());
+  for (std::size_t i = 0; i < words; ++i) state = next_state(state, text.data() + 8 * i);
   return finish_hash(state, text.data(), text.size());
 }
 
@@ -196,13 +200,14 @@ class PrefixHashes {
  public:
   explicit PrefixHashes(std::string_view text) : text_(text) {
     if (text.size() <= kDirect) return;
-    states_.reserve(text.size() / 8 + 1);
+    const std::size_t words = words_before_tail(text.size());
+    states_.reserve(words + 1);
     states_.push_back(seed());
-    for (std::size_t i = 0; i + 8 <= text.size(); i += 8) states_.push_back(next_state(states_.back(), text.data() + i));
+    for (std::size_t i = 0; i < words; ++i) states_.push_back(next_state(states_.back(), text.data() + 8 * i));
   }
   std::size_t of(std::size_t length) const {
     if (states_.empty()) return hash_text(text_.substr(0, length));
-    return finish_hash(states_[length / 8], text_.data(), length);
+    return finish_hash(states_[words_before_tail(length)], text_.data(), length);
   }
 
  private:

@@ -64,7 +64,15 @@ class TypeName {
   // Removes levels with fundamental_type while any is left: the name an ABI
   // looks up to tell whether the expression is a type. One pass over the
   // text, however many levels it has (see TypeLevels).
-  TypeName strip_suffixes() const;
+  TypeName strip_suffixes() const {
+    // Most texts have no "]", and then only "?" levels.
+    if (text_.find(']') == std::string_view::npos) {
+      std::size_t size = text_.size();
+      while (size > 0 && text_[size - 1] == '?') --size;
+      return TypeName(text_.substr(0, size));
+    }
+    return strip_bracketed_suffixes();
+  }
   // The text without one final "$".
   constexpr TypeName without_binary_extension() const {
     return is_binary_extension() ? TypeName(text_.substr(0, text_.size() - 1)) : *this;
@@ -86,6 +94,8 @@ class TypeName {
   friend constexpr bool operator==(TypeName a, TypeName b) { return a.text_ == b.text_; }
 
  private:
+  TypeName strip_bracketed_suffixes() const;
+
   std::string_view text_;
 };
 
