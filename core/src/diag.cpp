@@ -27,9 +27,13 @@ void set_sink(Sink* sink) { g_sink.store(sink, std::memory_order_release); }
 Sink* current_sink() { return g_sink.load(std::memory_order_acquire); }
 
 void emit(Level level, std::string_view target, std::initializer_list<Field> fields) {
+  emit_named(level, target, {}, fields);
+}
+
+void emit_named(Level level, std::string_view target, std::string_view name, std::initializer_list<Field> fields) {
   Sink* sink = current_sink();
   if (sink == nullptr) return;
-  sink->event(Event{level, target, std::span<const Field>(fields.begin(), fields.size())});
+  sink->event(Event{level, target, std::span<const Field>(fields.begin(), fields.size()), name});
 }
 
 bool in_secret_scope() { return t_secret_depth > 0; }

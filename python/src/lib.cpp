@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "abi.hpp"
+#include "api.hpp"
+#include "chain.hpp"
 #include "crypto.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/types/name.hpp"
@@ -34,15 +36,9 @@ struct PyName {
 };
 
 py::Ref name_new(PyTypeObject* type, std::string_view text) {
-  auto name = Name::from_str(text);
-  if (!name) return raise_error(name.error());
+  const auto name = parse_name(text);
+  if (!name) return {};
   return py::make(type, PyName{*name});
-}
-
-py::Ref name_bytes(const PyName& self) {
-  Bytes out;
-  self.value.to_bin(out);
-  return py::bytes(out.view());
 }
 
 py::Ref name_str(const PyName& self) { return py::str(self.value.text()); }
@@ -60,7 +56,7 @@ py::Ref name_equals(const PyName& self, py::Handle other) {
 py::Ref PyName::create_class(py::Handle module) {
   return py::ClassBuilder<PyName>("pelk.Name")
       .constructor<"Name(name)", &name_new>()
-      .method<"__bytes__($self)", &name_bytes>()
+      .method<"__bytes__($self)", &value_bytes<PyName>>()
       .str<&name_str>()
       .repr<&name_repr>()
       .equality<&name_equals>()
@@ -68,12 +64,8 @@ py::Ref PyName::create_class(py::Handle module) {
 }
 
 // ---------------------------------------------------------------------------
-// Submodules. The exec step of each adds its classes and functions, in
-// order, as they land; until then the submodules are empty. Those of abi,
-// crypto and time are in their own sources.
-
-bool exec_api(py::Handle) { return true; }
-bool exec_chain(py::Handle) { return true; }
+// Submodules. The exec step of each, in its own source, adds its classes
+// and functions in order.
 
 PyModuleDef_Slot abi_slots[] = {py::exec_slot<&exec_abi>(), {0, nullptr}};
 PyModuleDef_Slot api_slots[] = {py::exec_slot<&exec_api>(), {0, nullptr}};
@@ -129,10 +121,31 @@ bool attach_submodules(py::Handle module) {
 // ---------------------------------------------------------------------------
 // Initialisation
 
-// Hook for the ready-made API clients local, vaulta and jungle: they are made
-// through the class APIClient, and this is filled in when that class lands.
-// Until then the module has no clients and __all__ does not name them.
-bool add_ready_made_clients(py::Handle) { return true; }
+// The ready-made clients, in the order they are added. The two public hosts
+// are build settings (python/CMakeLists.txt).
+struct ReadyMadeClient {
+  const char* attribute;
+  const char* endpoint;
+};
+constexpr ReadyMadeClient kReadyMadeClients[] = {
+    {"local", "http://127.0.0.1:8888"},
+    {"vaulta", PELK_VAULTA_ENDPOINT},
+    {"jungle", PELK_JUNGLE_ENDPOINT},
+};
+
+// Made through the module's own attribute api.APIClient, as a caller would:
+// each stores its endpoint and sends nothing.
+bool add_ready_made_clients(py::Handle module) {
+  py::Ref api = py::Ref::steal(PyObject_GetAttrString(module.get(), "api"));
+  if (!api) return false;
+  py::Ref client_class = py::Ref::steal(PyObject_GetAttrString(api.get(), "APIClient"));
+  if (!client_class) return false;
+  for (const ReadyMadeClient& ready_made : kReadyMadeClients) {
+    py::Ref client = py::Ref::steal(PyObject_CallFunction(client_class.get(), "s", ready_made.endpoint));
+    if (!client || !py::add_to_module(module, ready_made.attribute, client)) return false;
+  }
+  return true;
+}
 
 // Makes the dotted names importable: `import pelk.time` finds its entry after
 // importing pelk.

@@ -182,13 +182,6 @@ py::Ref time_to_datetime(const P& self) {
 }
 
 template <class P>
-py::Ref time_bytes(const P& self) {
-  Bytes out;
-  self.value.to_bin(out);
-  return py::bytes(out.view());
-}
-
-template <class P>
 py::Ref time_str(const P& self) {
   return py::str(self.value.to_string());
 }
@@ -209,7 +202,7 @@ py::Ref milli(const PyTimePoint& self) { return integer(self.value.to_datetime()
 template <class P>
 py::ClassBuilder<P>& add_shared_members(py::ClassBuilder<P>& builder) {
   return builder.template method<"to_datetime($self)", &time_to_datetime<P>>()
-      .template method<"__bytes__($self)", &time_bytes<P>>()
+      .template method<"__bytes__($self)", &value_bytes<P>>()
       .template property<"year", &calendar_field<P, &DateTime::year>>()
       .template property<"month", &calendar_field<P, &DateTime::month>>()
       .template property<"day", &calendar_field<P, &DateTime::day>>()

@@ -29,6 +29,15 @@ py::Ref raise_full_message(PyObject* exception_type, const Error& error) {
   return py::raise(exception_type, full_error_message(error));
 }
 
+std::optional<Name> parse_name(std::string_view text) {
+  auto name = Name::from_str(text);
+  if (!name) {
+    (void)raise_error(name.error());
+    return std::nullopt;
+  }
+  return *name;
+}
+
 py::Ref class_repr(PyTypeObject* cls, std::string_view text) {
   const py::Handle class_object = reinterpret_cast<PyObject*>(cls);
   const auto module = text_attribute(class_object, "__module__");

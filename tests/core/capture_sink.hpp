@@ -13,6 +13,7 @@ struct CapturedEvent {
   diag::Level level;
   std::string target;
   std::map<std::string, std::string> fields;
+  std::string name;  // empty for an event without a name
 };
 
 struct CapturedSpan {
@@ -27,7 +28,9 @@ class CaptureSink final : public diag::Sink {
   ~CaptureSink() override { diag::set_sink(nullptr); }
 
   bool enabled(diag::Level level, std::string_view) const override { return level >= min_level_; }
-  void event(const diag::Event& e) override { events.push_back({e.level, std::string(e.target), collect(e.fields)}); }
+  void event(const diag::Event& e) override {
+    events.push_back({e.level, std::string(e.target), collect(e.fields), std::string(e.name)});
+  }
   void enter(const diag::SpanRecord& s) override {
     spans.push_back({std::string(s.target), std::string(s.name), collect(s.fields)});
   }

@@ -23,6 +23,17 @@ TEST(Diagnostics, FieldsAreBuiltOnlyWhenASinkWantsThem) {
   ASSERT_EQ(sink.events.size(), 1u);
   EXPECT_EQ(sink.events[0].target, "pelk::test");
   EXPECT_EQ(sink.events[0].fields.at("key"), "<redacted>");
+  EXPECT_EQ(sink.events[0].name, "");
+}
+
+TEST(Diagnostics, NamedEventsCarryTheirNameToTheSink) {
+  test::CaptureSink sink(diag::Level::Info);
+  PELK_NAMED_EVENT(diag::Level::Debug, "pelk::test", "event quiet", diag::Field{"message", "x"});
+  PELK_NAMED_EVENT(diag::Level::Warn, "pelk::test", "event pelk/src/test:7", diag::Field{"line", "y"});
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].name, "event pelk/src/test:7");
+  EXPECT_EQ(sink.events[0].level, diag::Level::Warn);
+  EXPECT_EQ(sink.events[0].fields.at("line"), "y");
 }
 
 TEST(Diagnostics, SpansReachTheSinkWithTheirFields) {

@@ -1,25 +1,16 @@
 import ctypes
 import importlib
-import os
-import subprocess
 import sys
-import textwrap
 import types
 
 import pytest
 
 import pelk
+from helpers import run_python
 
 SUBMODULES = ["abi", "api", "chain", "crypto", "time"]
-
-
-def run_python(program):
-    """Runs program in a fresh interpreter that finds this pelk; returns its stdout."""
-    environment = dict(os.environ, PYTHONPATH=os.path.dirname(pelk.__file__))
-    done = subprocess.run([sys.executable, "-c", textwrap.dedent(program)], env=environment,
-                          capture_output=True, text=True, timeout=60)
-    assert done.returncode == 0, done.stderr
-    return done.stdout
+ALL = ["abi", "api", "chain", "crypto", "time", "Name", "__version__", "local", "vaulta", "jungle"]
+READY_MADE_CLIENTS = ["local", "vaulta", "jungle"]
 
 
 def test_version():
@@ -27,7 +18,7 @@ def test_version():
 
 
 def test_all_lists_the_attributes_in_the_order_they_were_added():
-    assert pelk.__all__ == ["abi", "api", "chain", "crypto", "time", "Name", "__version__"]
+    assert pelk.__all__ == ALL
 
 
 @pytest.mark.parametrize("name", SUBMODULES)
@@ -40,13 +31,16 @@ def test_submodule_has_its_bare_name_and_a_dotted_entry_in_sys_modules(name):
 
 @pytest.mark.parametrize("name, names", [
     ("abi", ["ABI"]),
+    ("api", ["APIClient"]),
+    ("chain", ["PermissionLevel", "Action", "push_action", "Transaction", "SignedTransaction"]),
     ("crypto", ["PrivateKey", "PublicKey"]),
     ("time", ["TimePoint", "TimePointSec"]),
 ])
 def test_submodule_all_lists_its_classes_in_the_order_they_were_added(name, names):
     submodule = getattr(pelk, name)
     assert submodule.__all__ == names
-    assert all(getattr(submodule, item).__module__ == f"pelk.{name}" for item in names)
+    classes = [getattr(submodule, item) for item in names if isinstance(getattr(submodule, item), type)]
+    assert all(cls.__module__ == f"pelk.{name}" for cls in classes)
 
 
 def test_all_six_modules_share_one_docstring():
@@ -74,10 +68,30 @@ def test_import_again_gives_a_new_top_module_with_the_same_submodules_and_class(
             assert getattr(again, name) is getattr(pelk, name)
             assert sys.modules[f"pelk.{name}"] is getattr(pelk, name)
         assert again.Name is pelk.Name
-        assert again.__all__ == pelk.__all__
+        assert again.__all__ == ALL
+        for name in READY_MADE_CLIENTS:
+            assert getattr(again, name) is not getattr(pelk, name)
+            assert repr(getattr(again, name)) == repr(getattr(pelk, name))
     finally:
         sys.modules.update(saved)
-    assert pelk.__all__ == ["abi", "api", "chain", "crypto", "time", "Name", "__version__"]
+    assert pelk.__all__ == ALL
+
+
+def test_ready_made_clients():
+    endpoints = {name: repr(getattr(pelk, name))[len("<pelk.api.APIClient: "):-1] for name in READY_MADE_CLIENTS}
+    assert all(isinstance(getattr(pelk, name), pelk.api.APIClient) for name in READY_MADE_CLIENTS)
+    assert endpoints["local"] == "http://127.0.0.1:8888"
+    for name in ("vaulta", "jungle"):
+        scheme, _, host = endpoints[name].partition("://")
+        assert scheme == "https" and host and "/" not in host and ":" not in host
+
+
+def test_import_sends_nothing(node):
+    # Every request of the import's clients would go through this proxy, which
+    # logs it (CONNECT for https included).
+    proxy = node.url
+    run_python("import pelk", ALL_PROXY=proxy, HTTPS_PROXY=proxy, HTTP_PROXY=proxy, NO_PROXY="")
+    assert node.requests() == []
 
 
 def test_a_second_interpreter_gets_import_error():

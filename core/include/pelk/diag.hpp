@@ -35,6 +35,9 @@ struct Event {
   Level level;
   std::string_view target;
   std::span<const Field> fields;
+  // The event's own name, such as "event pelk/src/chain:183", so that sinks
+  // can tell events apart; empty for events that have none.
+  std::string_view name = {};
 };
 
 struct SpanRecord {
@@ -65,6 +68,7 @@ inline bool enabled(Level level, std::string_view target) {
 }
 
 void emit(Level level, std::string_view target, std::initializer_list<Field> fields);
+void emit_named(Level level, std::string_view target, std::string_view name, std::initializer_list<Field> fields);
 
 // True while a SecretScope is alive on this thread.
 bool in_secret_scope();
@@ -101,6 +105,13 @@ class Span {
   do {                                                                 \
     if (::pelk::diag::enabled((level), (target)))                      \
       ::pelk::diag::emit((level), (target), {__VA_ARGS__});            \
+  } while (0)
+
+// Emits an event with a name of its own; fields as for PELK_EVENT.
+#define PELK_NAMED_EVENT(level, target, name, ...)                       \
+  do {                                                                   \
+    if (::pelk::diag::enabled((level), (target)))                        \
+      ::pelk::diag::emit_named((level), (target), (name), {__VA_ARGS__}); \
   } while (0)
 
 // Declares `var`, a span that is entered (and its field expressions

@@ -5,7 +5,8 @@
 // `py::Ref create_class(py::Handle module)` that describes the class through
 // ClassBuilder. Every class made here follows the module's conventions: it
 // derives from object and cannot be subclassed; its doc is the text signature
-// of its constructor; instances never change after construction; a class with
+// of its constructor; instances never change after construction, except
+// through a method whose body takes its instance as `T&`; a class with
 // equality is unhashable and has no orderings. Each class object is made once
 // per process, on its first addition to a module, and kept.
 //
@@ -14,6 +15,7 @@
 // and turn C++ exceptions into PanicException:
 //   constructor  Ref f(PyTypeObject* type, params...)     -> return py::make(type, value)
 //   method       Ref f(const T& self, params...)           signature "name($self, ...)"
+//                Ref f(T& self, params...)                 the one kind that changes its object
 //   static       Ref f(params...)                          signature "name(...)"
 //   property     Ref f(const T& self)
 //   str, repr    Ref f(const T& self)
@@ -133,11 +135,21 @@ PyObject* new_entry(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
   });
 }
 
+// Whether Body takes its instance as `T&`: a method that changes its object.
+template <class T, class Params>
+constexpr bool first_is_mutable = false;
+template <class T, class... Rest>
+constexpr bool first_is_mutable<T, Types<T&, Rest...>> = true;
+template <class T, auto Body>
+constexpr bool changes_self = first_is_mutable<T, typename FunctionTraits<decltype(Body)>::Params>;
+
 template <class T, Text Sig, auto Body>
 PyObject* method_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return guarded<PyObject*>(nullptr, [&] {
     const Arguments arguments = Arguments::vectorcall(args, nargs, kwnames);
-    if constexpr (Signature<Sig>::has_self) {
+    if constexpr (Signature<Sig>::has_self && changes_self<T, Body>) {
+      return call_with_arguments<Sig, Body>(arguments, value_of<T>(self)).release();
+    } else if constexpr (Signature<Sig>::has_self) {
       return call_with_arguments<Sig, Body>(arguments, std::as_const(value_of<T>(self))).release();
     } else {
       return call_with_arguments<Sig, Body>(arguments).release();
@@ -185,7 +197,14 @@ class ClassBuilder {
   ClassBuilder& constructor() {
     static_assert(!Signature<Sig>::has_self, "a constructor's signature has no $self");
     doc_ = Signature<Sig>::doc.data();
+    has_constructor_ = true;
     slots_.push_back({Py_tp_new, detail::slot_function(&detail::new_entry<T, Sig, Body>)});
+    return *this;
+  }
+
+  // For a class without a constructor: an empty doc in place of none.
+  ClassBuilder& empty_doc() {
+    doc_ = "";
     return *this;
   }
 
@@ -247,7 +266,7 @@ class ClassBuilder {
 
     // No Py_TPFLAGS_BASETYPE: the class cannot be subclassed. A class without
     // a constructor must not get object's, which would leave the value unmade.
-    const unsigned flags = Py_TPFLAGS_DEFAULT | (doc_ == nullptr ? Py_TPFLAGS_DISALLOW_INSTANTIATION : 0);
+    const unsigned flags = Py_TPFLAGS_DEFAULT | (has_constructor_ ? 0 : Py_TPFLAGS_DISALLOW_INSTANTIATION);
     PyType_Spec spec{qualified_name_, static_cast<int>(sizeof(Instance<T>)), 0, flags, slots.data()};
     Ref made = make_class(module, spec, doc_);
     if (made) {
@@ -260,6 +279,7 @@ class ClassBuilder {
  private:
   const char* qualified_name_;
   const char* doc_ = nullptr;
+  bool has_constructor_ = false;
   std::vector<PyType_Slot> slots_;
   std::vector<PyMethodDef> methods_;
   std::vector<PyGetSetDef> getters_;

@@ -1,6 +1,7 @@
 #include "py/error.hpp"
 
 #include <string>
+#include <utility>
 
 namespace pelk::py {
 namespace {
@@ -28,9 +29,9 @@ Ref raise_not_instance(Handle object, std::string_view target) {
   return {};
 }
 
-void add_note(std::string_view note) {
+Ref fetch_exception() {
 #if PY_VERSION_HEX >= 0x030C0000
-  Ref exception = Ref::steal(PyErr_GetRaisedException());
+  return Ref::steal(PyErr_GetRaisedException());
 #else
   PyObject* type = nullptr;
   PyObject* value = nullptr;
@@ -41,17 +42,28 @@ void add_note(std::string_view note) {
   Ref exception = Ref::steal(value);
   Ref owned_traceback = Ref::steal(traceback);
   if (exception && owned_traceback) PyException_SetTraceback(exception.get(), owned_traceback.get());
+  return exception;
 #endif
-  if (!exception) return;
+}
 
-  Ref text = text_replacing_errors(note);
-  Ref added = text ? Ref::steal(PyObject_CallMethod(exception.get(), "add_note", "O", text.get())) : Ref();
-  if (!added) PyErr_Clear();
+void restore_exception(Ref exception) {
+  if (!exception) return;
 #if PY_VERSION_HEX >= 0x030C0000
   PyErr_SetRaisedException(exception.release());
 #else
-  PyErr_Restore(owned_type.release(), exception.release(), owned_traceback.release());
+  Ref type = Ref::borrow(reinterpret_cast<PyObject*>(Py_TYPE(exception.get())));
+  Ref traceback = Ref::steal(PyException_GetTraceback(exception.get()));
+  PyErr_Restore(type.release(), exception.release(), traceback.release());
 #endif
+}
+
+void add_note(std::string_view note) {
+  Ref exception = fetch_exception();
+  if (!exception) return;
+  Ref text = text_replacing_errors(note);
+  Ref added = text ? Ref::steal(PyObject_CallMethod(exception.get(), "add_note", "O", text.get())) : Ref();
+  if (!added) PyErr_Clear();
+  restore_exception(std::move(exception));
 }
 
 PyObject* panic_exception() {

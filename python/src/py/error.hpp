@@ -23,6 +23,12 @@ inline bool failed(const Ref&) { return false; }
 // the qualified name of the object's type.
 Ref raise_not_instance(Handle object, std::string_view target);
 
+// The current exception, normalised and with its traceback, taken out of the
+// interpreter, which is left without one; null when none is set.
+Ref fetch_exception();
+// Makes exception, as fetch_exception returned it, the current exception.
+void restore_exception(Ref exception);
+
 // Adds note to the current exception (BaseException.add_note). When adding
 // fails, the exception stays as it was, without the note.
 void add_note(std::string_view note);

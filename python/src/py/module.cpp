@@ -29,6 +29,16 @@ bool add_to_module(Handle module, std::string_view name, Handle object) {
   return all && PyList_Append(all.get(), key.get()) == 0;
 }
 
+namespace detail {
+
+Ref make_function(Handle module, const char* module_name, PyMethodDef& definition) {
+  Ref name = str(module_name);
+  if (!name) return {};
+  return Ref::steal(PyCMethod_New(&definition, module.get(), name.get(), nullptr));
+}
+
+}  // namespace detail
+
 Ref make_module(PyModuleDef& definition) {
   // The definition's name is all a module spec has to give here: the
   // submodules are not found by the import system, so they need no loader.

@@ -4,8 +4,10 @@
 
 #include <string_view>
 
+#include "py/arguments.hpp"
 #include "py/error.hpp"
 #include "py/ref.hpp"
+#include "py/signature.hpp"
 
 namespace pelk::py {
 
@@ -28,6 +30,38 @@ int exec_entry(PyObject* module) noexcept {
 template <auto Body>
 PyModuleDef_Slot exec_slot() {
   return {Py_mod_exec, reinterpret_cast<void*>(&exec_entry<Body>)};
+}
+
+namespace detail {
+
+template <Text Sig, auto Body>
+PyObject* function_entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+  return guarded<PyObject*>(nullptr, [&] {
+    return call_with_arguments<Sig, Body>(Arguments::vectorcall(args, nargs, kwnames)).release();
+  });
+}
+
+// A function object for definition, belonging to module, with the
+// __module__ module_name.
+Ref make_function(Handle module, const char* module_name, PyMethodDef& definition);
+
+}  // namespace detail
+
+// Adds a module function: Body, a plain function returning a Ref, takes the
+// parameters of its text signature Sig ("name(params)"), which is also its
+// doc. The name goes into the module's __all__; the function's __module__ is
+// module_name (the dotted name, as the module's classes have it).
+template <Text Sig, auto Body>
+[[nodiscard]] bool add_function(Handle module, const char* module_name) {
+  using S = Signature<Sig>;
+  static_assert(!S::has_self, "a module function's signature has no $self");
+  // The table's one function type; METH_FASTCALL | METH_KEYWORDS tells the
+  // interpreter the entry's real type.
+  static PyMethodDef definition{
+      S::name.data(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&detail::function_entry<Sig, Body>)),
+      METH_FASTCALL | METH_KEYWORDS, S::doc.data()};
+  Ref function = detail::make_function(module, module_name, definition);
+  return function && add_to_module(module, S::name, function);
 }
 
 }  // namespace pelk::py

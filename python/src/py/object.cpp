@@ -11,9 +11,20 @@ Ref bytes(std::span<const std::uint8_t> data) {
                                               static_cast<Py_ssize_t>(data.size())));
 }
 
+std::span<const std::uint8_t> bytes_view(Handle bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(bytes.get())),
+          static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get()))};
+}
+
 Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
 Ref not_implemented() { return Ref::borrow(Py_NotImplemented); }
+
+Ref optional_attribute(Handle object, const char* name) {
+  Ref value = Ref::steal(PyObject_GetAttrString(object.get(), name));
+  if (!value && PyErr_ExceptionMatches(PyExc_AttributeError)) PyErr_Clear();
+  return value;
+}
 
 std::optional<std::string_view> utf8(Handle text) {
   Py_ssize_t size = 0;

@@ -32,8 +32,9 @@ class HttpAgent {
   HttpAgent(HttpAgent&&) noexcept;
   HttpAgent& operator=(HttpAgent&&) noexcept;
 
-  // Sends one request and reads the whole reply, body as JSON. An error
-  // status is an ordinary reply. Fails with HttpError::connection when no
+  // Sends one request and reads the whole reply, body as JSON, following up
+  // to 10 redirects without carrying credentials along. An error status is
+  // an ordinary reply. Fails with HttpError::connection when no
   // reply was had, with HttpError::json when the body could not be read
   // (over the limit, cut off, not decodable, not one JSON document). A POST
   // body is sent as "application/json; charset=utf-8".

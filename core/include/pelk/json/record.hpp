@@ -174,6 +174,29 @@ struct ListOf {
 template <class T>
 struct Deserialize<std::vector<T>> : ListOf<T> {};
 
+// A pair: an array of exactly two elements, "a tuple of size 2"; a shorter
+// one fails with "invalid length {n}, expected a tuple of size 2".
+template <class A, class B>
+struct Deserialize<std::pair<A, B>> {
+  static Result<std::pair<A, B>, JsonError> read(Deserializer& de) {
+    static constexpr std::string_view kExpected = "a tuple of size 2";
+    PELK_TRY_VOID(de.open_seq(Expected(kExpected)));
+    Result<std::pair<A, B>, JsonError> result(std::pair<A, B>{});
+    auto read = read_and_close(de, Deserializer::Form::Array, [&de, &result]() -> Result<void, JsonError> {
+      bool first = true;
+      const auto element = [&](std::size_t position, auto& out) -> Result<void, JsonError> {
+        PELK_TRY(const bool present, de.next_element(first));
+        if (!present) return fail(JsonError::invalid_length(position, std::string(kExpected)));
+        return detail::read_into<Deserialize<std::decay_t<decltype(out)>>>(de, out);
+      };
+      PELK_TRY_VOID(element(0, result->first));
+      return element(1, result->second);
+    });
+    if (!read.ok()) result = fail(std::move(read).error());
+    return result;
+  }
+};
+
 // A name: a borrowed string given to Name::from_str; a rejected text fails
 // with the name error's message.
 template <>

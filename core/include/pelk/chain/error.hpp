@@ -1,0 +1,143 @@
+#pragma once
+// The errors of the chain layer: ActionError (building actions and their
+// data) and TransactionError (transactions, linking, signing, sending and
+// the node's traces). Each keeps the lower error it wraps as its cause.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "pelk/abi/error.hpp"
+#include "pelk/api/error.hpp"
+#include "pelk/convert.hpp"
+#include "pelk/datetime.hpp"
+#include "pelk/error.hpp"
+#include "pelk/hex.hpp"
+#include "pelk/json/error.hpp"
+#include "pelk/json/value.hpp"
+#include "pelk/types/crypto.hpp"
+#include "pelk/types/name.hpp"
+
+namespace pelk::chain {
+
+class ActionError final : public Error {
+ public:
+  enum class Kind : std::uint8_t { Name, FromHex, FromJson, ABI, InvalidValue, FieldType };
+
+  // "Invalid name", caused by the name error.
+  static ActionError name(InvalidName source) { return {Kind::Name, {}, {}, make_cause(std::move(source))}; }
+  // "invalid hex representation", caused by the hex decoder's error.
+  static ActionError from_hex(HexError source) { return {Kind::FromHex, {}, {}, make_cause(std::move(source))}; }
+  // "could not match JSON object to action", caused by the JSON reader's error.
+  static ActionError from_json(json::JsonError source) {
+    return {Kind::FromJson, {}, {}, make_cause(std::move(source))};
+  }
+  // "ABI error", caused by the ABIError.
+  static ActionError abi(abi::ABIError source) { return {Kind::ABI, {}, {}, make_cause(std::move(source))}; }
+  // "Invalid value: {message}".
+  static ActionError invalid_value(std::string message) { return {Kind::InvalidValue, std::move(message), {}, {}}; }
+  // "Cannot convert action['{field_name}'] to str, actual type: {value}",
+  // the value in its debug form.
+  static ActionError field_type(std::string field_name, json::Value value) {
+    return {Kind::FieldType, std::move(field_name), std::move(value), {}};
+  }
+
+  Kind kind() const { return kind_; }
+  // The message of InvalidValue, the field name of FieldType; else empty.
+  const std::string& text() const { return text_; }
+  // The member's value of FieldType (null when it was missing); else null.
+  const json::Value& value() const { return value_; }
+  const ErrorPtr& source() const { return source_; }
+
+  std::string message() const override;
+  const Error* cause() const override { return source_.get(); }
+  // The variant's name and its named fields, such as
+  // FieldType { field_name: "account", value: Number(5) }. A cause is shown
+  // as its full text, quoted.
+  std::string debug_string() const;
+
+ private:
+  ActionError(Kind kind, std::string text, json::Value value, ErrorPtr source)
+      : kind_(kind), text_(std::move(text)), value_(std::move(value)), source_(std::move(source)) {}
+
+  Kind kind_;
+  std::string text_;
+  json::Value value_;
+  ErrorPtr source_;
+};
+
+class TransactionError final : public Error {
+ public:
+  // Signing is ours: a key that cannot sign the digest.
+  enum class Kind : std::uint8_t {
+    UnknownField,
+    FieldConversion,
+    TimeParse,
+    InvalidAction,
+    Unlinked,
+    NetworkError,
+    InvalidChainId,
+    TransactionJson,
+    NodeosError,
+    Signing,
+  };
+
+  // "unknown field: '{name}'".
+  static TransactionError unknown_field(std::string name) { return {Kind::UnknownField, std::move(name), {}}; }
+  // "cannot convert field to required target type", caused by the conversion error.
+  static TransactionError field_conversion(ConversionError source) {
+    return {Kind::FieldConversion, {}, make_cause(std::move(source))};
+  }
+  // "cannot parse date/time", caused by the date-time parser's error.
+  static TransactionError time_parse(DateTimeParseError source) {
+    return {Kind::TimeParse, {}, make_cause(std::move(source))};
+  }
+  // "invalid action", caused by the ActionError.
+  static TransactionError invalid_action(ActionError source) {
+    return {Kind::InvalidAction, {}, make_cause(std::move(source))};
+  }
+  // "unlinked transaction: {text}".
+  static TransactionError unlinked(std::string text) { return {Kind::Unlinked, std::move(text), {}}; }
+  // "network error: {message}", a line feed and "details: {source}", caused
+  // by the HttpError; so the full chain shows the client's text again.
+  static TransactionError network_error(std::string message, api::HttpError source) {
+    return {Kind::NetworkError, std::move(message), make_cause(std::move(source))};
+  }
+  // "invalid chain id: {chain_id}", caused by the hex decoder's error.
+  static TransactionError invalid_chain_id(std::string chain_id, HexError source) {
+    return {Kind::InvalidChainId, std::move(chain_id), make_cause(std::move(source))};
+  }
+  // "could not match JSON object to transaction", caused by the JSON reader's error.
+  static TransactionError transaction_json(json::JsonError source) {
+    return {Kind::TransactionJson, {}, make_cause(std::move(source))};
+  }
+  // "Nodeos error: {text}".
+  static TransactionError nodeos_error(std::string text) { return {Kind::NodeosError, std::move(text), {}}; }
+  // "could not sign transaction", caused by the key's signing error.
+  static TransactionError signing(InvalidCryptoData source) {
+    return {Kind::Signing, {}, make_cause(std::move(source))};
+  }
+
+  Kind kind() const { return kind_; }
+  // The field name, the Unlinked or NodeosError text, the NetworkError
+  // message or the chain id text received; else empty.
+  const std::string& text() const { return text_; }
+  const ErrorPtr& source() const { return source_; }
+
+  std::string message() const override;
+  const Error* cause() const override { return source_.get(); }
+  // The variant's name and its fields, such as Unlinked("cannot sign
+  // transaction") or NetworkError { message: "..", source: ".." }. A cause
+  // is shown as its full text, quoted.
+  std::string debug_string() const;
+
+ private:
+  TransactionError(Kind kind, std::string text, ErrorPtr source)
+      : kind_(kind), text_(std::move(text)), source_(std::move(source)) {}
+
+  Kind kind_;
+  std::string text_;
+  ErrorPtr source_;
+};
+
+}  // namespace pelk::chain

@@ -1,0 +1,36 @@
+#pragma once
+// Reading the node's reply to a pushed transaction (its trace): the
+// contracts' console output on success, the node's explanation on refusal,
+// and logging either to the diagnostics under the target "pelk::chain".
+
+#include <string>
+#include <vector>
+
+#include "pelk/chain/error.hpp"
+#include "pelk/json/value.hpp"
+#include "pelk/result.hpp"
+
+namespace pelk::chain {
+
+// Lines of text: console output on success, the failure's explanation else.
+using TraceLines = std::vector<std::string>;
+
+// The value itself when present; the failure ["malformed trace"] when null.
+template <class T>
+Result<const T*, TraceLines> check(const T* value) {
+  if (value == nullptr) return fail(TraceLines{"malformed trace"});
+  return value;
+}
+
+// A "processed" trace gives the non-empty console texts of its action traces
+// and their direct inline traces, each as JSON text (quoted and escaped); an
+// "error" reply fails with its "what" and its first detail's "message" as
+// JSON text; any other reply fails with "Unhandled case!! " and the reply as
+// pretty JSON. A trace missing what it needs fails through `check`.
+Result<TraceLines, TraceLines> parse_trace(const json::Value& trace);
+
+// Parses the trace and logs its lines, one event per line piece; a failed
+// trace is returned as NodeosError with its lines joined by line feeds.
+Result<void, TransactionError> log_tx_trace(const json::Value& trace);
+
+}  // namespace pelk::chain

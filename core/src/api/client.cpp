@@ -1,0 +1,45 @@
+#include "pelk/api/client.hpp"
+
+#include <utility>
+
+#include "pelk/json/writer.hpp"
+#include "pelk/text.hpp"
+
+namespace pelk::api {
+
+APIClient::APIClient(std::string endpoint, HttpAgent agent) : endpoint_(std::move(endpoint)), agent_(std::move(agent)) {}
+
+std::shared_ptr<const APIClient> APIClient::create(std::string_view endpoint) {
+  // "/" is one byte that never occurs inside a multi-byte UTF-8 character,
+  // so stripping bytes never cuts one.
+  while (!endpoint.empty() && endpoint.back() == '/') endpoint.remove_suffix(1);
+  return std::make_shared<const APIClient>(std::string(endpoint), HttpAgent());
+}
+
+Result<json::Value, HttpError> APIClient::get(std::string_view path) const {
+  PELK_TRY(HttpReply reply, agent_.request(HttpMethod::Get, endpoint_ + std::string(path), {}));
+  return return_checked_json_response(std::move(reply));
+}
+
+Result<json::Value, HttpError> APIClient::call(std::string_view path, const json::Value& params) const {
+  PELK_TRY(HttpReply reply, agent_.request(HttpMethod::Post, endpoint_ + std::string(path), json::to_pretty_string(params)));
+  return return_checked_json_response(std::move(reply));
+}
+
+Result<json::Value, HttpError> APIClient::call_unchecked(std::string_view path, const json::Value& params) const {
+  PELK_TRY(HttpReply reply, agent_.request(HttpMethod::Post, endpoint_ + std::string(path), json::to_pretty_string(params)));
+  return std::move(reply.body);
+}
+
+std::string APIClient::debug_string() const {
+  return "APIClient { endpoint: " + debug_quote(endpoint_) + ", agent: " + agent_.debug_string() + " }";
+}
+
+Result<json::Value, HttpError> return_checked_json_response(HttpReply reply) {
+  if (reply.status < 400 || reply.status > 599) return std::move(reply.body);
+  const json::Object* object = reply.body.as_object();
+  const json::Value* error = object != nullptr ? object->find("error") : nullptr;
+  return fail(HttpError::status(reply.status, error != nullptr ? json::to_string(*error) : "null"));
+}
+
+}  // namespace pelk::api

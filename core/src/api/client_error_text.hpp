@@ -1,0 +1,31 @@
+#pragma once
+// The texts of the HTTP client's failures, named from libcurl's result codes.
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelk::api {
+
+// What a failed transfer left behind.
+struct TransferFailure {
+  CURLcode code = CURLE_OK;
+  std::string_view detail;             // libcurl's error buffer; may be empty
+  long os_errno = 0;                   // the last error of the operating system, 0 for none
+  long proxy_connect_status = 0;       // the proxy's answer to CONNECT, 0 for none
+  std::string_view content_encoding;   // of the reply being read
+  bool in_head = false;                // a status line came, its head did not end
+  std::size_t head_bytes = 0;          // of that head, so far
+};
+
+// The client text: "io: Connection refused", "protocol: ...", and so on.
+std::string client_error_text(const TransferFailure& failure);
+
+// "response header is too big: {size} > {limit}".
+std::string head_too_big_text(std::size_t size);
+// "the response body is larger than request limit: {limit}".
+std::string body_too_big_text();
+
+}  // namespace pelk::api

@@ -1,0 +1,50 @@
+#include "api/connection_pool.hpp"
+
+#include <algorithm>
+
+namespace pelk::api {
+
+// Handles are closed outside the lock: closing a connection can write to it.
+
+void ConnectionPool::drop_expired(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped) {
+  while (!idle_.empty() && now - idle_.front().since > kMaxIdleTime) {
+    dropped.push_back(std::move(idle_.front().handle));
+    idle_.pop_front();
+  }
+}
+
+std::unique_ptr<EasyHandle> ConnectionPool::take(std::string_view origin) {
+  std::vector<std::unique_ptr<EasyHandle>> dropped;
+  {
+    const std::lock_guard lock(mutex_);
+    drop_expired(Clock::now(), dropped);
+    for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+      if (it->origin != origin) continue;
+      std::unique_ptr<EasyHandle> handle = std::move(it->handle);
+      idle_.erase(std::next(it).base());
+      return handle;
+    }
+  }
+  return std::make_unique<EasyHandle>(proxy_);
+}
+
+void ConnectionPool::put_back(std::string origin, std::unique_ptr<EasyHandle> handle) {
+  if (!handle->has_open_connection()) return;
+  std::vector<std::unique_ptr<EasyHandle>> dropped;
+  const std::lock_guard lock(mutex_);
+  const Clock::time_point now = Clock::now();
+  drop_expired(now, dropped);
+  const auto same_origin = [&](const Idle& idle) { return idle.origin == origin; };
+  if (static_cast<std::size_t>(std::count_if(idle_.begin(), idle_.end(), same_origin)) >=
+      kMaxIdleConnectionsPerOrigin) {
+    const auto oldest = std::find_if(idle_.begin(), idle_.end(), same_origin);
+    dropped.push_back(std::move(oldest->handle));
+    idle_.erase(oldest);
+  } else if (idle_.size() >= kMaxIdleConnections) {
+    dropped.push_back(std::move(idle_.front().handle));
+    idle_.pop_front();
+  }
+  idle_.push_back({std::move(origin), std::move(handle), now});
+}
+
+}  // namespace pelk::api

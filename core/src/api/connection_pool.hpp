@@ -1,0 +1,53 @@
+#pragma once
+// The agent's pool of idle connections: easy handles that each keep one open
+// connection, filed under the origin they last talked to. At most 10 are
+// kept, 3 per origin, each for at most 15 seconds; the oldest go first.
+// Requests take a handle out for their whole length, so one handle never
+// serves two threads at once.
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/easy_handle.hpp"
+#include "api/proxy.hpp"
+
+namespace pelk::api {
+
+inline constexpr std::size_t kMaxIdleConnections = 10;
+inline constexpr std::size_t kMaxIdleConnectionsPerOrigin = 3;
+inline constexpr std::chrono::seconds kMaxIdleTime{15};
+
+class ConnectionPool {
+ public:
+  explicit ConnectionPool(ProxySettings proxy) : proxy_(std::move(proxy)) {}
+
+  const ProxySettings& proxy() const { return proxy_; }
+
+  // The most recently used idle handle for origin, or a new handle.
+  std::unique_ptr<EasyHandle> take(std::string_view origin);
+  // Keeps the handle when its connection is still open, else drops it.
+  void put_back(std::string origin, std::unique_ptr<EasyHandle> handle);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Idle {
+    std::string origin;
+    std::unique_ptr<EasyHandle> handle;
+    Clock::time_point since;
+  };
+
+  // Moves the handles idle for too long into dropped.
+  void drop_expired(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped);
+
+  const ProxySettings proxy_;
+  std::mutex mutex_;
+  std::deque<Idle> idle_;  // oldest first
+};
+
+}  // namespace pelk::api

@@ -1,0 +1,92 @@
+#include "api/url.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+
+namespace pelk::api {
+namespace {
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+struct CurlTextDeleter {
+  void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+CURLUcode parse(CURLU* url, const std::string& text) { return curl_url_set(url, CURLUPART_URL, text.c_str(), 0); }
+
+std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(url, which, &text, flags) != CURLUE_OK) return {};
+  const CurlText owned(text);
+  return owned.get();
+}
+
+// The length of the scheme before "://", or 0 when the text does not start
+// with one: a letter, then letters, digits, "+", "-" and ".".
+std::size_t scheme_length(std::string_view text) {
+  const std::size_t end = text.find("://");
+  if (end == std::string_view::npos || end == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return 0;
+  for (char c : text.substr(0, end)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return 0;
+  }
+  return end;
+}
+
+}  // namespace
+
+// Runs on every request, so the usual URL is read by hand: the scheme and the
+// authority are all the pool needs, and libcurl checks the rest when it sends.
+Result<RequestUrl, ClientError> parse_request_url(std::string_view text) {
+  const std::size_t scheme_end = scheme_length(text);
+  // No scheme is guessed: "localhost:8888/x" is not taken for an http URL.
+  if (scheme_end == 0) return fail(ClientError("bad uri: " + url_problem(std::string(text)).value_or("no scheme")));
+  RequestUrl result;
+  result.scheme = text.substr(0, scheme_end);
+  for (char& c : result.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t authority = scheme_end + 3;
+  const std::size_t authority_end = std::min(text.find_first_of("/?#", authority), text.size());
+  result.origin = result.scheme;
+  result.origin += text.substr(scheme_end, authority_end - scheme_end);
+  return result;
+}
+
+std::optional<std::string> url_problem(const std::string& text) {
+  const CurlUrl url(curl_url());
+  const CURLUcode rc = parse(url.get(), text);
+  if (rc == CURLUE_OK) return std::nullopt;
+  return curl_url_strerror(rc);
+}
+
+std::optional<std::string> without_credentials(std::string_view url) {
+  const CurlUrl parsed(curl_url());
+  if (parse(parsed.get(), std::string(url)) != CURLUE_OK) return std::nullopt;
+  curl_url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
+  curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
+  curl_url_set(parsed.get(), CURLUPART_OPTIONS, nullptr, 0);
+  return part(parsed.get(), CURLUPART_URL);
+}
+
+std::optional<std::string> normalized_proxy_url(std::string_view text) {
+  static constexpr std::array<std::string_view, 6> kSchemes = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+  const CurlUrl url(curl_url());
+  // A proxy given without scheme is an http proxy.
+  const std::string owned = text.find("://") == std::string_view::npos ? "http://" + std::string(text) : std::string(text);
+  if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const std::string scheme = part(url.get(), CURLUPART_SCHEME);
+  bool known = false;
+  for (std::string_view s : kSchemes) known = known || s == scheme;
+  if (!known || part(url.get(), CURLUPART_HOST).empty()) return std::nullopt;
+  return part(url.get(), CURLUPART_URL);
+}
+
+}  // namespace pelk::api

@@ -1,0 +1,35 @@
+#pragma once
+// Request URLs as the agent needs them: checked before a request is made, and
+// reduced to the origin that pooled connections are kept under.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pelk/api/error.hpp"
+#include "pelk/result.hpp"
+
+namespace pelk::api {
+
+struct RequestUrl {
+  std::string scheme;  // lower case
+  std::string origin;  // the scheme (lower case), "://" and the authority
+};
+
+// Fails with "bad uri: {detail}" for a text that does not begin with a
+// scheme and "://". Everything after that is checked by the transfer.
+Result<RequestUrl, ClientError> parse_request_url(std::string_view text);
+
+// libcurl's text for what makes the text no URL ("Bad scheme", "Port number
+// was not a decimal number between 0 and 65535"), or nothing when it is one.
+std::optional<std::string> url_problem(const std::string& text);
+
+// The URL without user name and password, or nothing when it cannot be read.
+std::optional<std::string> without_credentials(std::string_view url);
+
+// A proxy URL with its scheme made explicit ("http" when it has none), or
+// nothing when the text is no proxy URL: it must have a host and one of the
+// schemes http, https, socks4, socks4a, socks5 and socks5h.
+std::optional<std::string> normalized_proxy_url(std::string_view text);
+
+}  // namespace pelk::api

@@ -1,0 +1,84 @@
+#include "pelk/chain/error.hpp"
+
+#include "pelk/json/writer.hpp"
+#include "pelk/text.hpp"
+
+namespace pelk::chain {
+
+namespace {
+
+std::string quoted_cause(const ErrorPtr& source) {
+  return source ? debug_quote(full_error_message(*source)) : std::string("None");
+}
+
+std::string source_only(std::string_view variant, const ErrorPtr& source) {
+  return std::string(variant) + " { source: " + quoted_cause(source) + " }";
+}
+
+std::string tuple_form(std::string_view variant, const std::string& text) {
+  return std::string(variant) + "(" + debug_quote(text) + ")";
+}
+
+}  // namespace
+
+std::string ActionError::message() const {
+  switch (kind_) {
+    case Kind::Name: return "Invalid name";
+    case Kind::FromHex: return "invalid hex representation";
+    case Kind::FromJson: return "could not match JSON object to action";
+    case Kind::ABI: return "ABI error";
+    case Kind::InvalidValue: return "Invalid value: " + text_;
+    case Kind::FieldType:
+      return "Cannot convert action['" + text_ + "'] to str, actual type: " + json::to_debug_string(value_);
+  }
+  return {};
+}
+
+std::string ActionError::debug_string() const {
+  switch (kind_) {
+    case Kind::Name: return source_only("Name", source_);
+    case Kind::FromHex: return source_only("FromHex", source_);
+    case Kind::FromJson: return source_only("FromJson", source_);
+    case Kind::ABI: return source_only("ABI", source_);
+    case Kind::InvalidValue: return "InvalidValue { message: " + debug_quote(text_) + " }";
+    case Kind::FieldType:
+      return "FieldType { field_name: " + debug_quote(text_) + ", value: " + json::to_debug_string(value_) + " }";
+  }
+  return {};
+}
+
+std::string TransactionError::message() const {
+  switch (kind_) {
+    case Kind::UnknownField: return "unknown field: '" + text_ + "'";
+    case Kind::FieldConversion: return "cannot convert field to required target type";
+    case Kind::TimeParse: return "cannot parse date/time";
+    case Kind::InvalidAction: return "invalid action";
+    case Kind::Unlinked: return "unlinked transaction: " + text_;
+    case Kind::NetworkError: return "network error: " + text_ + "\ndetails: " + source_->message();
+    case Kind::InvalidChainId: return "invalid chain id: " + text_;
+    case Kind::TransactionJson: return "could not match JSON object to transaction";
+    case Kind::NodeosError: return "Nodeos error: " + text_;
+    case Kind::Signing: return "could not sign transaction";
+  }
+  return {};
+}
+
+std::string TransactionError::debug_string() const {
+  switch (kind_) {
+    case Kind::UnknownField: return tuple_form("UnknownField", text_);
+    case Kind::FieldConversion: return source_only("FieldConversion", source_);
+    case Kind::TimeParse: return source_only("TimeParse", source_);
+    case Kind::InvalidAction: return source_only("InvalidAction", source_);
+    case Kind::Unlinked: return tuple_form("Unlinked", text_);
+    case Kind::NetworkError:
+      return "NetworkError { message: " + debug_quote(text_) + ", source: " + quoted_cause(source_) + " }";
+    case Kind::InvalidChainId:
+      return "InvalidChainId { chain_id: " + debug_quote(text_) + ", source: " + quoted_cause(source_) + " }";
+    case Kind::TransactionJson: return source_only("TransactionJson", source_);
+    case Kind::NodeosError: return tuple_form("NodeosError", text_);
+    case Kind::Signing: return source_only("Signing", source_);
+  }
+  return {};
+}
+
+}  // namespace pelk::chain

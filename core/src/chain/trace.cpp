@@ -1,0 +1,128 @@
+#include "pelk/chain/trace.hpp"
+
+#include "events.hpp"
+#include "pelk/diag.hpp"
+#include "pelk/json/writer.hpp"
+
+namespace pelk::chain {
+
+namespace {
+
+using diag::Level;
+
+const json::Value kNull;
+
+// The member of value under key, or null when value is no object or lacks it.
+const json::Value* find_member(const json::Value& value, std::string_view key) {
+  const json::Object* object = value.as_object();
+  return object != nullptr ? object->find(key) : nullptr;
+}
+
+const json::Value& member_or_null(const json::Value* value, std::string_view key) {
+  const json::Value* found = value != nullptr ? find_member(*value, key) : nullptr;
+  return found != nullptr ? *found : kNull;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  json::append_quoted(out, text);
+  return out;
+}
+
+// Appends the trace's console text, when it has one that is not empty.
+Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceLines& lines) {
+  const json::Value* console = find_member(action_trace, "console");
+  if (console == nullptr) return {};
+  PELK_TRY(const std::string* text, check(console->as_string()));
+  if (!text->empty()) lines.push_back(quoted(*text));
+  return {};
+}
+
+// The console lines of the action traces and of their own inline traces
+// (not of inline traces further down).
+Result<TraceLines, TraceLines> console_lines(const json::Value& processed) {
+  const json::Value* traces_value = find_member(processed, "action_traces");
+  PELK_TRY(const json::Array* traces, check(traces_value != nullptr ? traces_value->as_array() : nullptr));
+  TraceLines lines;
+  for (const json::Value& action_trace : *traces) {
+    PELK_TRY_VOID(collect_console(action_trace, lines));
+    const json::Value* inline_value = find_member(action_trace, "inline_traces");
+    PELK_TRY(const json::Array* inline_traces, check(inline_value != nullptr ? inline_value->as_array() : nullptr));
+    for (const json::Value& inline_trace : *inline_traces) {
+      PELK_TRY_VOID(collect_console(inline_trace, lines));
+    }
+  }
+  return lines;
+}
+
+// The node's refusal: its "what" and the "message" of its first detail.
+TraceLines error_lines(const json::Value& error) {
+  const json::Value* details = find_member(error, "details");
+  const json::Array* items = details != nullptr ? details->as_array() : nullptr;
+  const json::Value* first_detail = items != nullptr && !items->empty() ? &items->front() : nullptr;
+  return {json::to_string(member_or_null(&error, "what")), json::to_string(member_or_null(first_detail, "message"))};
+}
+
+// Splits at each line feed, dropping one carriage return before it; a final
+// line feed leaves no empty piece after it.
+template <class F>
+void for_each_piece(std::string_view text, F&& f) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view piece = text.substr(0, end);
+    if (end != std::string_view::npos && piece.ends_with('\r')) piece.remove_suffix(1);
+    f(piece);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded) {
+  const json::Value* id_value = find_member(trace, "transaction_id");
+  const std::string* id = id_value != nullptr ? id_value->as_string() : nullptr;
+  if (id == nullptr) {
+    PELK_NAMED_EVENT(Level::Warn, events::kTarget, events::kNoTransactionId,
+                     diag::Field{"message", "no transaction ID in nodeos log"});
+    return;
+  }
+  const Level level = succeeded ? Level::Debug : Level::Warn;
+  if (!diag::enabled(level, events::kTarget)) return;
+  diag::emit_named(level, events::kTarget, succeeded ? events::kConsoleHeader : events::kFailureHeader,
+                   {diag::Field{"message", "Console output for tx: " + *id}});
+  const std::string_view line_event = succeeded ? events::kConsoleLine : events::kFailureLine;
+  for (const std::string& line : lines) {
+    for_each_piece(line, [&](std::string_view piece) {
+      diag::emit_named(level, events::kTarget, line_event, {diag::Field{"line", std::string(piece)}});
+    });
+  }
+}
+
+std::string join_lines(const TraceLines& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i != 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<TraceLines, TraceLines> parse_trace(const json::Value& trace) {
+  PELK_NAMED_EVENT(Level::Trace, events::kTarget, events::kParseTrace,
+                   diag::Field{"message", "parse trace: " + json::to_pretty_string(trace)});
+  if (const json::Value* processed = find_member(trace, "processed")) return console_lines(*processed);
+  if (const json::Value* error = find_member(trace, "error")) return fail(error_lines(*error));
+  return fail(TraceLines{"Unhandled case!! " + json::to_pretty_string(trace)});
+}
+
+Result<void, TransactionError> log_tx_trace(const json::Value& trace) {
+  auto parsed = parse_trace(trace);
+  const bool succeeded = parsed.ok();
+  const TraceLines& lines = succeeded ? parsed.value() : parsed.error();
+  if (!lines.empty()) log_lines(trace, lines, succeeded);
+  if (succeeded) return {};
+  return fail(TransactionError::nodeos_error(join_lines(lines)));
+}
+
+}  // namespace pelk::chain

@@ -1,0 +1,120 @@
+#include "pelk/chain/transaction.hpp"
+
+#include <type_traits>
+
+#include "pelk/chain/signed_transaction.hpp"
+#include "pelk/convert.hpp"
+#include "pelk/digest.hpp"
+#include "pelk/json/record.hpp"
+
+namespace pelk::chain {
+
+namespace {
+
+// The value rules of from_json, one per member type.
+
+Result<void, TransactionError> read_field(TimePointSec& out, const json::Value& value) {
+  auto text = variant_to_str(value);
+  if (!text.ok()) return fail(TransactionError::field_conversion(std::move(text).error()));
+  auto time = TimePointSec::from_str(*text);
+  if (!time.ok()) return fail(TransactionError::time_parse(std::move(time).error()));
+  out = *time;
+  return {};
+}
+
+template <class T>
+  requires std::is_unsigned_v<T>
+Result<void, TransactionError> read_field(T& out, const json::Value& value) {
+  auto number = variant_to_uint<T>(value);
+  if (!number.ok()) return fail(TransactionError::field_conversion(std::move(number).error()));
+  out = *number;
+  return {};
+}
+
+Result<void, TransactionError> read_field(VarUint32& out, const json::Value& value) {
+  std::uint32_t number = 0;
+  PELK_TRY_VOID(read_field(number, value));
+  out = VarUint32(number);
+  return {};
+}
+
+Result<void, TransactionError> read_field(std::vector<Action>& out, const json::Value& value) {
+  const json::Array* items = value.as_array();
+  if (items == nullptr) {
+    return fail(TransactionError::invalid_action(
+        ActionError::invalid_value("cannot create Vec<Action> from JSON value that is not an array")));
+  }
+  std::vector<Action> actions;
+  actions.reserve(items->size());
+  for (const json::Value& item : *items) {
+    auto action = Action::from_json(item);
+    if (!action.ok()) return fail(TransactionError::invalid_action(std::move(action).error()));
+    actions.push_back(std::move(action).value());
+  }
+  out = std::move(actions);
+  return {};
+}
+
+Result<void, TransactionError> read_field(std::vector<std::pair<std::uint16_t, Bytes>>& out,
+                                          const json::Value& value) {
+  auto extensions = json::from_value<std::vector<std::pair<std::uint16_t, Bytes>>>(value);
+  if (!extensions.ok()) return fail(TransactionError::transaction_json(std::move(extensions).error()));
+  out = std::move(extensions).value();
+  return {};
+}
+
+// Reads the encoded member named key; UnknownField for any other name.
+Result<void, TransactionError> read_member(Transaction& tx, std::string_view key, const json::Value& value) {
+  bool known = false;
+  Result<void, TransactionError> read;
+  for_each_member<Transaction>([&](const auto& m) {
+    if constexpr (std::decay_t<decltype(m)>::kEncoded) {
+      if (!known && m.name == key) {
+        known = true;
+        read = read_field(m.of(tx), value);
+      }
+    }
+  });
+  if (!known) return fail(TransactionError::unknown_field(std::string(key)));
+  return read;
+}
+
+}  // namespace
+
+Result<Transaction, TransactionError> Transaction::from_json(const json::Value& value) {
+  auto object = variant_to_object(value);
+  if (!object.ok()) return fail(TransactionError::field_conversion(std::move(object).error()));
+  Transaction tx;
+  for (const json::Member& m : object->get()) {
+    PELK_TRY_VOID(read_member(tx, m.key, m.value));
+  }
+  return tx;
+}
+
+Result<Checksum256, TransactionError> Transaction::sig_digest(
+    std::span<const std::uint8_t> context_free_data) const {
+  if (!chain_id) return fail(TransactionError::unlinked("you need a chain ID to be set to compute the tx digest"));
+  const Bytes packed = this->packed();
+  const Sha256Digest context_free_digest = context_free_data.empty() ? Sha256Digest{} : sha256(context_free_data);
+  return Checksum256(sha256({chain_id->bytes(), packed.view(), context_free_digest}));
+}
+
+Result<SignedTransaction, TransactionError> Transaction::sign(const PrivateKey& key) const {
+  if (!chain_id) return fail(TransactionError::unlinked("cannot sign transaction"));
+  PELK_TRY(const Checksum256 digest, sig_digest({}));
+  auto signature = key.sign_digest(digest.bytes());
+  if (!signature.ok()) return fail(TransactionError::signing(std::move(signature).error()));
+  return SignedTransaction{*this, {std::move(signature).value()}, Bytes(), false};
+}
+
+Bytes Transaction::packed() const {
+  Bytes out;
+  // Room for the header and a few actions, so that packing rarely regrows.
+  out.reserve(256);
+  to_bin(out);
+  return out;
+}
+
+std::string Transaction::debug_string() const { return members_debug_string("Transaction", *this); }
+
+}  // namespace pelk::chain

@@ -1,0 +1,303 @@
+// The HTTP client under APIClient, against the local test server: redirects,
+// proxies, gzip, limits, connection reuse, TLS and use from several threads.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "http_test_server.hpp"
+#include "pelk/api/client.hpp"
+#include "pelk/json/writer.hpp"
+
+namespace pelk::api {
+namespace {
+
+using testing::ProxyEnvironment;
+using testing::Reply;
+using testing::TestServer;
+
+class HttpAgentTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<const APIClient> client() { return APIClient::create(server_.url()); }
+
+  ProxyEnvironment no_proxy_;
+  TestServer server_;
+};
+
+bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST_F(HttpAgentTest, FollowsTenRedirectsAndRefusesTheEleventh) {
+  server_.script("/ten", {.body = R"({"ok": true})", .redirects = 10});
+  server_.script("/eleven", {.body = R"({"ok": true})", .redirects = 11});
+  const auto ten = client()->get("/ten");
+  ASSERT_TRUE(ten.ok()) << ten.error().message();
+  EXPECT_EQ(json::to_string(ten.value()), R"({"ok":true})");
+  EXPECT_EQ(server_.requests().size(), 11u);
+
+  const auto eleven = client()->get("/eleven");
+  ASSERT_FALSE(eleven.ok());
+  EXPECT_EQ(eleven.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_EQ(full_error_message(eleven.error()), "too many redirects: too many redirects");
+}
+
+TEST_F(HttpAgentTest, RedirectKeepsOrDropsThePostByStatus) {
+  struct Case {
+    int status;
+    std::string_view method_after;
+    bool body_after;
+  };
+  constexpr Case kCases[] = {{301, "GET", false}, {302, "GET", false}, {303, "GET", false},
+                             {307, "POST", true},  {308, "POST", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.status);
+    server_.script("/next", {.body = "{}"});
+    server_.script("/moved", {.status = c.status, .headers = {{"Location", "/next"}}});
+    const auto before = server_.requests().size();
+    ASSERT_TRUE(client()->call("/moved", json::Object{}).ok());
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), before + 2);
+    EXPECT_EQ(requests.back().path, "/next");
+    EXPECT_EQ(requests.back().method, c.method_after);
+    EXPECT_EQ(requests.back().body.empty(), !c.body_after);
+  }
+}
+
+TEST_F(HttpAgentTest, CredentialsAreNotCarriedAcrossARedirect) {
+  server_.script("/moved", {.status = 302, .headers = {{"Location", "/next"}}});
+  const std::string with_user = "http://user:secret@127.0.0.1:" + std::to_string(server_.port());
+  ASSERT_TRUE(APIClient::create(with_user)->get("/moved").ok());
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].header("Authorization").has_value());
+  EXPECT_EQ(requests[1].path, "/next");
+  EXPECT_EQ(requests[1].header("Authorization"), std::nullopt);
+}
+
+TEST_F(HttpAgentTest, RedirectThatCannotBeFollowed) {
+  server_.script("/elsewhere", {.status = 302, .headers = {{"Location", "ftp://127.0.0.1/file"}}});
+  const auto r = client()->get("/elsewhere");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_EQ(r.error().message(), "redirect failed");
+
+  // A redirect status without a Location is an ordinary reply.
+  server_.script("/nowhere", {.status = 302, .body = R"({"moved": false})"});
+  const auto plain = client()->get("/nowhere");
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(json::to_string(plain.value()), R"({"moved":false})");
+}
+
+TEST_F(HttpAgentTest, GzipBodiesAreDecoded) {
+  server_.script("/zipped", {.body = R"({"compressed": [1, 2, 3]})", .gzip = true});
+  const auto r = client()->get("/zipped");
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(json::to_string(r.value()), R"({"compressed":[1,2,3]})");
+
+  server_.script("/broken", {.body = R"({"not": "gzip"})", .broken_gzip = true});
+  const auto broken = client()->get("/broken");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().kind(), HttpError::Kind::JsonError);
+  EXPECT_TRUE(starts_with(broken.error().message(), "json: gzip decompression failed: ")) << broken.error().message();
+}
+
+TEST_F(HttpAgentTest, BodyLimitIsTenMebibytes) {
+  server_.script("/at-limit", {.body_size = 10485760});
+  const auto at_limit = client()->get("/at-limit");
+  ASSERT_TRUE(at_limit.ok()) << at_limit.error().message();
+  EXPECT_EQ(at_limit.value().as_string()->size(), 10485758u);
+
+  server_.script("/over-limit", {.status = 500, .body_size = 10485761});
+  const auto over = client()->get("/over-limit");
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().kind(), HttpError::Kind::JsonError);
+  EXPECT_EQ(full_error_message(over.error()),
+            "json: the response body is larger than request limit: 10485760: "
+            "json: the response body is larger than request limit: 10485760");
+}
+
+TEST_F(HttpAgentTest, BodyOverTheLimitIsNotReadToItsEnd) {
+  server_.script("/huge", {.body_size = 64u << 20});
+  const auto r = client()->get("/huge");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::JsonError);
+  // The client hung up: the server could not send the rest.
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].complete, false);
+}
+
+TEST_F(HttpAgentTest, BodyCutOffIsAJsonError) {
+  server_.script("/cut", {.body = R"({"a": "0123456789012345678901234567890123456789"})", .cut = true});
+  const auto r = client()->get("/cut");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::JsonError);
+  EXPECT_TRUE(starts_with(r.error().message(), "json: io: ")) << r.error().message();
+}
+
+TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
+  server_.script("/at-limit", {.body = "{}", .head_size = 65536});
+  EXPECT_TRUE(client()->get("/at-limit").ok());
+
+  server_.script("/over-limit", {.body = "{}", .head_size = 65537});
+  const auto r = client()->get("/over-limit");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_EQ(r.error().message(), "response header is too big: 65537 > 65536");
+
+  // One line longer than libcurl takes at all.
+  server_.script("/long-line", {.body = "{}", .head_size = 120000});
+  const auto long_line = client()->get("/long-line");
+  ASSERT_FALSE(long_line.ok());
+  EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_TRUE(starts_with(long_line.error().message(), "response header is too big: ")) << long_line.error().message();
+}
+
+TEST_F(HttpAgentTest, ConnectionIsReusedAcrossCalls) {
+  const auto c = client();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(i % 2 == 0 ? c->get("/v1/chain/get_info").ok() : c->call("/v1/chain/push", json::Object{}).ok());
+  }
+  EXPECT_EQ(server_.requests().size(), 50u);
+  EXPECT_EQ(server_.connections(), 1u);
+}
+
+TEST_F(HttpAgentTest, PoolKeepsThreeIdleConnectionsPerOrigin) {
+  server_.script("/slow", {.body = "{}", .delay = 0.3});
+  const auto c = client();
+  // Five calls at once need five connections; of those, three stay idle, so
+  // the next five at once open two more.
+  const auto burst = [&] {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 5; ++i) threads.emplace_back([&] { EXPECT_TRUE(c->get("/slow").ok()); });
+    for (auto& thread : threads) thread.join();
+  };
+  burst();
+  ASSERT_EQ(server_.connections(), 5u);
+  burst();
+  EXPECT_EQ(server_.connections(), 7u);
+}
+
+TEST_F(HttpAgentTest, FailedRequestLeavesTheClientUsable) {
+  const auto c = client();
+  server_.script("/closing", {.body = "{}", .close = true});
+  server_.script("/cut", {.body = "{\"a\": 1}", .cut = true});
+  EXPECT_TRUE(c->get("/closing").ok());
+  EXPECT_FALSE(c->get("/cut").ok());
+  EXPECT_TRUE(c->get("/v1/chain/get_info").ok());
+  EXPECT_EQ(server_.connections(), 3u);
+}
+
+TEST_F(HttpAgentTest, OneClientServesSeveralThreadsAtOnce) {
+  server_.script("/slow", {.body = R"({"slow": true})", .delay = 0.02});
+  const auto c = client();
+  constexpr int kThreads = 8;
+  constexpr int kCalls = 20;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCalls; ++i) {
+        const std::string path = "/t" + std::to_string(t) + "/" + std::to_string(i);
+        const auto r = i % 5 == 0 ? c->get("/slow") : c->call(path, json::Object{});
+        const std::string expected = i % 5 == 0 ? R"({"slow":true})" : R"({"method":"POST","path":")" + path + R"(","body":"{}"})";
+        if (!r.ok() || json::to_string(r.value()) != expected) ++wrong[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  EXPECT_EQ(server_.requests().size(), static_cast<std::size_t>(kThreads * kCalls));
+}
+
+TEST(HttpAgentTls, SelfSignedCertificateIsRefused) {
+  const ProxyEnvironment no_proxy;
+  TestServer server(TestServer::Mode::Https);
+  const auto r = APIClient::create(server.url())->get("/v1/chain/get_info");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_TRUE(starts_with(r.error().message(), "OpenSSL: SSL certificate problem: ")) << r.error().message();
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// Which server a request reaches under the proxy settings of the environment.
+class HttpAgentProxyTest : public ::testing::Test {
+ protected:
+  enum class Route { Direct, ViaFirst, ViaSecond };
+
+  Route route_of(const APIClient& client) {
+    const auto before = std::make_tuple(target_.requests().size(), first_.requests().size(), second_.requests().size());
+    const auto r = client.get("/v1/chain/get_info");
+    EXPECT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(target_.requests().size(), std::get<0>(before) + 1);  // forwarded or not, it arrives
+    if (first_.requests().size() > std::get<1>(before)) return Route::ViaFirst;
+    if (second_.requests().size() > std::get<2>(before)) return Route::ViaSecond;
+    return Route::Direct;
+  }
+
+  ProxyEnvironment clean_;
+  TestServer target_;
+  TestServer first_;
+  TestServer second_;
+};
+
+TEST_F(HttpAgentProxyTest, ProxyIsTakenFromTheEnvironmentInOrder) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> environment;
+    Route route;
+  };
+  const std::string first = first_.url();
+  const std::string second = "127.0.0.1:" + std::to_string(second_.port());  // no scheme: http
+  const Case kCases[] = {
+      {{}, Route::Direct},
+      {{{"HTTP_PROXY", first}}, Route::ViaFirst},
+      {{{"http_proxy", first}}, Route::ViaFirst},
+      {{{"https_proxy", first}}, Route::ViaFirst},
+      {{{"HTTP_PROXY", first}, {"ALL_PROXY", second}}, Route::ViaSecond},
+      {{{"all_proxy", first}, {"HTTPS_PROXY", second}}, Route::ViaFirst},
+      {{{"HTTPS_PROXY", first}, {"https_proxy", second}}, Route::ViaFirst},
+      {{{"ALL_PROXY", "ftp://127.0.0.1:1"}, {"all_proxy", ""}, {"HTTP_PROXY", second}}, Route::ViaSecond},
+      {{{"ALL_PROXY", "http://"}, {"http_proxy", first}}, Route::ViaFirst},
+      {{{"HTTP_PROXY", first}, {"NO_PROXY", "127.0.0.1"}}, Route::Direct},
+      {{{"HTTP_PROXY", first}, {"no_proxy", "*"}}, Route::Direct},
+      {{{"HTTP_PROXY", first}, {"NO_PROXY", "example.com"}, {"no_proxy", "127.0.0.1"}}, Route::ViaFirst},
+  };
+  for (const Case& c : kCases) {
+    std::string trace;
+    for (const auto& [name, value] : c.environment) trace += name + "=" + value + " ";
+    SCOPED_TRACE(trace);
+    const ProxyEnvironment environment(c.environment);
+    EXPECT_EQ(route_of(*APIClient::create(target_.url())), c.route);
+  }
+  const auto forwarded = first_.requests();
+  ASSERT_FALSE(forwarded.empty());
+  EXPECT_EQ(forwarded[0].target, target_.url() + "/v1/chain/get_info");
+}
+
+TEST_F(HttpAgentProxyTest, LaterChangesOfTheEnvironmentDoNotReachAClient) {
+  const auto direct = APIClient::create(target_.url());
+  ProxyEnvironment::set("HTTP_PROXY", first_.url());
+  const auto proxied = APIClient::create(target_.url());
+  ProxyEnvironment::set("ALL_PROXY", second_.url());
+  ProxyEnvironment::set("NO_PROXY", "127.0.0.1");
+  EXPECT_EQ(route_of(*direct), Route::Direct);
+  EXPECT_EQ(route_of(*proxied), Route::ViaFirst);
+  ProxyEnvironment::unset("HTTP_PROXY");
+  ProxyEnvironment::unset("ALL_PROXY");
+  ProxyEnvironment::unset("NO_PROXY");
+  EXPECT_EQ(route_of(*proxied), Route::ViaFirst);
+}
+
+TEST_F(HttpAgentProxyTest, ProxyThatRefusesTheTunnel) {
+  const ProxyEnvironment environment({{"HTTPS_PROXY", first_.url()}});
+  const auto r = APIClient::create("https://127.0.0.1:" + std::to_string(target_.port()))->get("/v1/chain/get_info");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_TRUE(starts_with(r.error().message(), "CONNECT proxy failed: ")) << r.error().message();
+  const auto requests = first_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "CONNECT");
+}
+
+}  // namespace
+}  // namespace pelk::api

@@ -1,0 +1,302 @@
+"""A small scriptable HTTP/1.1 server for pelk's tests (standard library only).
+
+Run it as ``python3 http_test_server.py [--tls]``. It listens on 127.0.0.1 on
+a free port and prints that port as the first line of its standard output.
+It then reads commands from its standard input, one JSON object per line, and
+answers each with one JSON line on its standard output; it stops when its
+standard input closes.
+
+Commands:
+  {"cmd": "script", "path": "/v1/x", "reply": {...}}  sets the reply for a path
+  {"cmd": "log"}    the requests seen so far: {"requests": [...], "connections": n}
+  {"cmd": "reset"}  forgets the scripts and the log
+
+A path without a script answers 200 with a JSON echo of the request:
+{"method": ..., "path": ..., "body": ...}. A reply may hold (all optional):
+  status      the status code (200)
+  headers     [[name, value], ...] added to the head
+  body        the body text (UTF-8)
+  body_size   the body is a JSON string of exactly this many bytes
+  gzip        true: the body is sent gzip-compressed; "broken": announced as
+              gzip but not compressed
+  redirects   n: a chain of n redirects (status ``redirect_status``, 302)
+              through "{path}?hop=1" .. "{path}?hop=n" before this reply
+  head_size   a filler header makes the head exactly this many bytes long
+  cut         true: the head announces the whole body, half of it is sent,
+              then the connection is closed
+  close       true: "Connection: close", and the connection is closed
+  delay       seconds to wait before replying
+
+Each request in the log has "method", "target" (as in the request line),
+"path" (without the query), "headers" ([[name, value], ...]), "body" and
+"connection" (a number per accepted connection, from 1), and, once the
+reply has been written, "complete" (false when the client hung up before
+the whole reply was sent, or the reply was cut on purpose).
+
+Proxy use: a request whose target is an absolute URL is logged and forwarded
+to that URL, and the reply is passed back; a CONNECT request is logged and
+refused with 403.
+
+With --tls the server speaks HTTPS with a self-signed certificate for
+127.0.0.1 made at start with the openssl command line.
+
+From Python, ``ServerProcess`` below runs the server in a child process
+(needed because pelk holds the interpreter lock while it waits for a reply):
+
+    with ServerProcess() as server:
+        server.script("/v1/chain/get_info", status=500, body='{"error": 1}')
+        ... pelk.api.APIClient(server.url).get("/v1/chain/get_info") ...
+        server.requests()
+"""
+
+import gzip
+import http.client
+import http.server
+import json
+import os
+import socketserver
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+
+class State:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.scripts = {}
+        self.requests = []
+        self.connections = 0
+        # Replies being written: the log waits for them, so that it tells
+        # whether each was sent whole.
+        self.writing = 0
+        self.written = threading.Condition(self.lock)
+
+    def next_connection(self):
+        with self.lock:
+            self.connections += 1
+            return self.connections
+
+    def record(self, entry):
+        with self.lock:
+            self.requests.append(entry)
+
+    def script_for(self, path):
+        with self.lock:
+            return self.scripts.get(path)
+
+
+def filler_body(size):
+    return b'"' + b"a" * (size - 2) + b'"'
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        super().setup()
+        self.connection_id = self.server.state.next_connection()
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_CONNECT(self):
+        self.record(b"")
+        self.send_raw(403, [], b"", close=True)
+
+    def do_GET(self):
+        self.serve()
+
+    do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = do_GET
+
+    def serve(self):
+        length = int(self.headers.get("Content-Length", 0))
+        body = self.rfile.read(length) if length else b""
+        self.record(body)
+        if "://" in self.path:
+            self.forward(body)
+            return
+        url = urllib.parse.urlsplit(self.path)
+        reply = self.server.state.script_for(url.path)
+        if reply is None:
+            echo = {"method": self.command, "path": self.path, "body": body.decode("utf-8", "replace")}
+            self.send_raw(200, [("Content-Type", "application/json")], json.dumps(echo).encode())
+            return
+        hop = int(urllib.parse.parse_qs(url.query).get("hop", ["0"])[0])
+        if hop < reply.get("redirects", 0):
+            location = "%s?hop=%d" % (url.path, hop + 1)
+            self.send_raw(reply.get("redirect_status", 302), [("Location", location)], b"")
+            return
+        self.send_scripted(reply)
+
+    def record(self, body):
+        self.entry = {
+            "method": self.command,
+            "target": self.path,
+            "path": urllib.parse.urlsplit(self.path).path,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": body.decode("utf-8", "replace"),
+            "connection": self.connection_id,
+        }
+        self.server.state.record(self.entry)
+
+    def send_scripted(self, reply):
+        time.sleep(reply.get("delay", 0))
+        if "body_size" in reply:
+            body = filler_body(reply["body_size"])
+        else:
+            body = reply.get("body", "").encode()
+        headers = [tuple(h) for h in reply.get("headers", [])]
+        if reply.get("gzip") is True:
+            body = gzip.compress(body)
+        if reply.get("gzip"):
+            headers.append(("Content-Encoding", "gzip"))
+        self.send_raw(reply.get("status", 200), headers, body, close=reply.get("close", False),
+                      head_size=reply.get("head_size"), cut=reply.get("cut", False))
+
+    def send_raw(self, status, headers, body, close=False, head_size=None, cut=False):
+        headers = list(headers) + [("Content-Length", str(len(body)))]
+        if close or cut:
+            headers.append(("Connection", "close"))
+        head = "HTTP/1.1 %d %s\r\n" % (status, self.responses.get(status, ("Status",))[0])
+        head += "".join("%s: %s\r\n" % h for h in headers)
+        if head_size is not None:
+            filler = head_size - len(head) - len("X-Filler: \r\n\r\n")
+            head += "X-Filler: %s\r\n" % ("a" * filler)
+        head += "\r\n"
+        with self.server.state.lock:
+            self.server.state.writing += 1
+        try:
+            # One write, so that the head does not wait for an acknowledgement.
+            self.wfile.write(head.encode("latin-1") + (body[: len(body) // 2] if cut else body))
+            self.wfile.flush()
+            self.set_complete(not cut)
+        except OSError:
+            self.set_complete(False)
+            raise
+        if close or cut:
+            self.close_connection = True
+
+    def set_complete(self, complete):
+        state = self.server.state
+        with state.lock:
+            self.entry["complete"] = complete
+            state.writing -= 1
+            state.written.notify_all()
+
+    def forward(self, body):
+        url = urllib.parse.urlsplit(self.path)
+        target = http.client.HTTPConnection(url.hostname, url.port or 80)
+        headers = {k: v for k, v in self.headers.items()
+                   if k.lower() not in ("proxy-connection", "connection", "host")}
+        target.request(self.command, url.path + ("?" + url.query if url.query else ""), body, headers)
+        answer = target.getresponse()
+        data = answer.read()
+        relayed = [(k, v) for k, v in answer.getheaders()
+                   if k.lower() not in ("content-length", "transfer-encoding", "connection")]
+        target.close()
+        self.send_raw(answer.status, relayed, data)
+
+
+class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, tls_context):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.state = State()
+        self.tls_context = tls_context
+
+    def finish_request(self, request, client_address):
+        # The TLS handshake runs on the connection's own thread.
+        if self.tls_context is not None:
+            try:
+                request = self.tls_context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up early is no error of the server
+
+
+def self_signed_context(directory):
+    key, cert = os.path.join(directory, "key.pem"), os.path.join(directory, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-keyout", key, "-out", cert], check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def answer(state, command):
+    if command["cmd"] == "script":
+        with state.lock:
+            state.scripts[command["path"]] = command["reply"]
+        return {"ok": True}
+    if command["cmd"] == "log":
+        with state.lock:
+            state.written.wait_for(lambda: state.writing == 0, timeout=30)
+            return {"requests": list(state.requests), "connections": len({r["connection"] for r in state.requests})}
+    if command["cmd"] == "reset":
+        with state.lock:
+            state.scripts.clear()
+            state.requests.clear()
+        return {"ok": True}
+    return {"error": "unknown command"}
+
+
+def main():
+    with tempfile.TemporaryDirectory() as directory:
+        context = self_signed_context(directory) if "--tls" in sys.argv[1:] else None
+        server = Server(context)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        print(server.server_address[1], flush=True)
+        for line in sys.stdin:
+            if line.strip():
+                print(json.dumps(answer(server.state, json.loads(line))), flush=True)
+
+
+class ServerProcess:
+    """The server in a child process, driven through its control lines."""
+
+    def __init__(self, tls=False):
+        args = [sys.executable, os.path.abspath(__file__)] + (["--tls"] if tls else [])
+        self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.port = int(self._process.stdout.readline())
+        self.url = "%s://127.0.0.1:%d" % ("https" if tls else "http", self.port)
+
+    def _command(self, **command):
+        self._process.stdin.write(json.dumps(command) + "\n")
+        self._process.stdin.flush()
+        return json.loads(self._process.stdout.readline())
+
+    def script(self, path, **reply):
+        self._command(cmd="script", path=path, reply=reply)
+
+    def log(self):
+        return self._command(cmd="log")
+
+    def requests(self):
+        return self.log()["requests"]
+
+    def reset(self):
+        self._command(cmd="reset")
+
+    def close(self):
+        self._process.stdin.close()
+        self._process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+if __name__ == "__main__":
+    main()
