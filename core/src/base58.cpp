@@ -26,6 +26,7 @@ std::uint32_t digit_of(char c) { return static_cast<std::uint32_t>(kDigits[stati
 constexpr std::size_t kGroupDigits = 5;
 constexpr std::array<std::uint32_t, kGroupDigits + 1> kPowersOf58 = {1, 58, 3364, 195112, 11316496, 656356768};
 constexpr std::uint64_t kGroupBase = kPowersOf58[kGroupDigits];
+constexpr std::uint64_t kLimbBase = std::uint64_t{1} << 32;
 
 // Limbs that n base-58 digits need: 58 < 2^5.86 and 5.86 / 32 < 3 / 16.
 constexpr std::size_t limbs_for_digits(std::size_t n) { return n * 3 / 16 + 1; }
@@ -45,30 +46,19 @@ class Limbs {
   std::size_t size() const { return size_; }
   std::uint32_t operator[](std::size_t i) const { return data_[i]; }
 
-  // number = number * factor + addend.
+  // number = number * factor + addend, with limbs in base kBase (2^32, or
+  // 58^5 while encoding).
+  template <std::uint64_t kBase>
   void multiply_add(std::uint64_t factor, std::uint64_t addend) {
     std::uint32_t* const limbs = data_;
     const std::size_t size = size_;
     std::uint64_t carry = addend;
     for (std::size_t i = 0; i < size; ++i) {
       const std::uint64_t t = limbs[i] * factor + carry;
-      limbs[i] = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
+      limbs[i] = static_cast<std::uint32_t>(t % kBase);
+      carry = t / kBase;
     }
-    if (carry != 0) limbs[size_++] = static_cast<std::uint32_t>(carry);
-  }
-
-  // The same with limbs in base 58^5 instead of 2^32.
-  void multiply_add_base58(std::uint64_t factor, std::uint64_t addend) {
-    std::uint32_t* const limbs = data_;
-    const std::size_t size = size_;
-    std::uint64_t carry = addend;
-    for (std::size_t i = 0; i < size; ++i) {
-      const std::uint64_t t = limbs[i] * factor + carry;
-      limbs[i] = static_cast<std::uint32_t>(t % kGroupBase);
-      carry = t / kGroupBase;
-    }
-    for (; carry != 0; carry /= kGroupBase) limbs[size_++] = static_cast<std::uint32_t>(carry % kGroupBase);
+    for (; carry != 0; carry /= kBase) limbs[size_++] = static_cast<std::uint32_t>(carry % kBase);
   }
 
  private:
@@ -144,7 +134,7 @@ void base58_encode_to(std::span<const std::uint8_t> bytes, std::string& out) {
   for (std::size_t at = 0, take = (number.size() - 1) % 4 + 1; at < number.size(); at += take, take = 4) {
     std::uint64_t chunk = 0;
     for (std::size_t i = 0; i < take; ++i) chunk = chunk << 8 | number[at + i];
-    limbs.multiply_add_base58(std::uint64_t{1} << (8 * take), chunk);
+    limbs.multiply_add<kGroupBase>(std::uint64_t{1} << (8 * take), chunk);
   }
   out.append(zeros, kAlphabet[0]);
   for (std::size_t i = limbs.size(); i-- > 0;) {
@@ -171,7 +161,7 @@ std::vector<std::uint8_t> base58_decode_checked(std::string_view text) {
     // each other.
     std::uint64_t group = 0;
     for (std::size_t i = 0; i < take; ++i) group += std::uint64_t{digit_of(digits[at + i])} * kPowersOf58[take - 1 - i];
-    limbs.multiply_add(kPowersOf58[take], group);
+    limbs.multiply_add<kLimbBase>(kPowersOf58[take], group);
   }
   // The top limb's leading zero bytes are not part of the number.
   std::size_t top_bytes = 0;
