@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk {
@@ -60,7 +61,7 @@ bool is_integer(const json::Number& number) { return !number.is_float(); }
 
 ConversionError ConversionError::invalid_int(std::string repr, std::string_view target, ParseIntError source) {
   ConversionError e(Kind::Int);
-  e.repr_ = std::move(repr);
+  e.repr_ = shown_text(repr);
   e.target_ = target;
   e.source_ = make_cause(std::move(source));
   return e;
@@ -68,14 +69,14 @@ ConversionError ConversionError::invalid_int(std::string repr, std::string_view 
 
 ConversionError ConversionError::hex_int(std::string repr, std::string_view target) {
   ConversionError e(Kind::HexInt);
-  e.repr_ = std::move(repr);
+  e.repr_ = shown_text(repr);
   e.target_ = target;
   return e;
 }
 
 ConversionError ConversionError::hex_decode(std::string repr, HexError source) {
   ConversionError e(Kind::HexDecode);
-  e.repr_ = std::move(repr);
+  e.repr_ = shown_text(repr);
   e.source_ = make_cause(std::move(source));
   return e;
 }
@@ -90,7 +91,7 @@ ConversionError ConversionError::int_precision(Int128 value, std::string_view ta
 
 ConversionError ConversionError::invalid_float(std::string repr, ParseFloatError source) {
   ConversionError e(Kind::Float);
-  e.repr_ = std::move(repr);
+  e.repr_ = shown_text(repr);
   e.source_ = make_cause(std::move(source));
   return e;
 }
@@ -104,7 +105,7 @@ ConversionError ConversionError::float_precision(double value) {
 ConversionError ConversionError::incompatible_variant_types(std::string_view type_name, const json::Value& value) {
   ConversionError e(Kind::IncompatibleVariantTypes);
   e.target_ = type_name;
-  e.value_ = std::make_shared<const json::Value>(value);
+  e.value_ = std::make_shared<const json::Value>(shown_value(value));
   return e;
 }
 

@@ -245,22 +245,37 @@ TEST(ABIDecoder, DepthIsBounded) {
   EXPECT_EQ(decode_text(chain, "b70", "05"), "decode error: nesting deeper than 64 levels at type `b6`");
 }
 
-// Values that need no bytes cannot be multiplied without bound: one decoding
-// makes at most 4096 values plus 16 per input byte.
-TEST(ABIDecoder, ValuesAreBudgetedByTheInputSize) {
+// Values that need no bytes cannot be multiplied without bound: a decoding
+// makes at most 4096 values plus 16 per byte it has read so far, whatever
+// follows in the input.
+TEST(ABIDecoder, ValuesAreBudgetedByTheBytesRead) {
   const ABI abi = build_abi(kMembers);
+  // Sixteen arrays of 999,999 empty structs from 49 bytes, padded to 1 MB
+  // so that the padding would pay for them if unread bytes counted.
+  std::string padded = "10";
+  for (int i = 0; i < 16; ++i) padded += "bf843d";
+  padded.resize(2'000'000, '0');
+  const std::string trailing = "bf843d" + std::string(20'000, 'f');
   const Case kCases[] = {
-      // 999,999 arrays of 999,999 empty structs, from six bytes.
-      {"empty[][]", "bf843dbf843d", "decode error: more than 4192 values in 6 bytes of input"},
-      {"empty[]", "bf843d", "decode error: more than 4144 values in 3 bytes of input"},
-      {"empty[999999]", "", "decode error: more than 4096 values in 0 bytes of input"},
-      {"empty[999][999]", "", "decode error: more than 4096 values in 0 bytes of input"},
+      {"empty[][]", padded, "decode error: more than 4160 values from 4 bytes of input"},
+      {"empty[][]", "bf843dbf843d", "decode error: more than 4192 values from 6 bytes of input"},
+      {"empty[]", trailing, "decode error: more than 4144 values from 3 bytes of input"},
+      {"empty[999999]", "", "decode error: more than 4096 values from 0 bytes of input"},
+      {"empty[999][999]", "00", "decode error: more than 4096 values from 0 bytes of input"},
   };
   check_cases(abi, kCases);
   // Within the budget, empty values decode.
   const std::string hundred = decode_text(abi, "empty[]", "64");
   EXPECT_EQ(hundred.size(), 2 + 100 * 2 + 99);
   EXPECT_EQ(decode_text(abi, "empty[4000]", "").size(), 2 + 4000 * 2 + 3999);
+  // Values that take bytes are not held back: 999,999 one-byte items.
+  std::string items = "bf843d";
+  items.resize(6 + 2 * 999'999, '7');
+  const Bytes bytes = bytes_of(items);
+  ByteStream stream(bytes.view());
+  auto decoded = abi.decode_variant_(stream, "uint8[]");
+  ASSERT_TRUE(decoded.ok()) << full_error_message(decoded.error());
+  EXPECT_EQ(decoded->as_array()->size(), 999'999u);
 }
 
 TEST(ABIDecoder, DiagnosticsOfAStruct) {
@@ -442,6 +457,66 @@ TEST(ABICoder, RoundTripsOfEveryBuiltInType) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace pelk::abi
+
+namespace pelk::abi {
+namespace {
+
+std::string field_list(std::size_t from, std::size_t to, std::string_view type) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!out.empty()) out += ", ";
+    out += R"({"name": "f)" + std::to_string(i) + R"(", "type": ")" + std::string(type) + R"("})";
+  }
+  return out;
+}
+
+// Past a few members the fields are found by name through an index; names
+// repeated between a struct and its base keep their first place there too,
+// and the encoder takes the first member of a name.
+TEST(ABICoders, RepeatedNamesInLargeStructs) {
+  const ABI abi = build_abi(R"("structs": [
+      {"name": "b", "fields": [)" + field_list(0, 20, "uint8") + R"(]},
+      {"name": "big", "base": "b", "fields": [)" + field_list(20, 40, "uint8") + R"(,
+        {"name": "f3", "type": "uint16"}, {"name": "f25", "type": "uint16"}, {"name": "f39", "type": "uint16"}]}])");
+  std::string hex;
+  std::string expected = "{";
+  for (int i = 0; i < 40; ++i) {
+    hex += to_hex(std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)});
+    const int value = i == 3 ? 0x103 : i == 25 ? 0x125 : i == 39 ? 0x139 : i;
+    expected += (i == 0 ? "\"f" : ",\"f") + std::to_string(i) + "\":" + std::to_string(value);
+  }
+  hex += "0301" "2501" "3901";
+  expected += "}";
+  EXPECT_EQ(decode_text(abi, "big", hex), expected);
+
+  json::Object object;
+  for (int i = 39; i >= 0; --i) object.push_back("f" + std::to_string(i), i);
+  object.push_back("f7", 99);  // a second member of a name is not looked at
+  EXPECT_EQ(test::encode_hex(abi, "big", json::Value(std::move(object))), hex.substr(0, 80) + "030019002700");
+}
+
+// A struct of 200,000 fields is encoded and decoded at the cost of its size.
+TEST(ABICoders, StructsOfManyFields) {
+  constexpr std::size_t kFields = 200'000;
+  const ABI abi = build_abi(R"("structs": [{"name": "wide", "fields": [)" + field_list(0, kFields, "uint8") + "]}]");
+  json::Object object;
+  for (std::size_t i = kFields; i-- > 0;) object.push_back("f" + std::to_string(i), static_cast<std::uint64_t>(i % 256));
+  Bytes out;
+  ASSERT_TRUE(abi.encode_variant_(true, out, "wide", json::Value(std::move(object))).ok());
+  ASSERT_EQ(out.size(), kFields);
+  EXPECT_EQ(out.view()[kFields - 1], (kFields - 1) % 256);
+  ByteStream stream(out.view());
+  auto decoded = abi.decode_variant_(stream, "wide");
+  ASSERT_TRUE(decoded.ok()) << full_error_message(decoded.error());
+  const json::Object& members = *decoded->as_object();
+  ASSERT_EQ(members.size(), kFields);
+  EXPECT_EQ(members.begin()->key, "f0");
+  EXPECT_EQ((members.end() - 1)->key, "f199999");
+  EXPECT_EQ(*(members.end() - 1)->value.as_number(), json::Number::from_u64((kFields - 1) % 256));
 }
 
 }  // namespace

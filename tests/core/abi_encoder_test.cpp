@@ -378,3 +378,55 @@ TEST(ABIEncoder, PrivateKeysAreRedacted) {
 
 }  // namespace
 }  // namespace pelk::abi
+
+namespace pelk::abi {
+namespace {
+
+// A private key given where a public key, a plain text or a variant's tag
+// goes: no message, event or span shows it, in its WIF or its PVT_ text.
+TEST(ABIEncoder, PrivateKeysInThePlaceOfOtherTextsAreRedacted) {
+  const std::string wif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+  const std::string pvt(test::kPrivateKey);
+  const std::string wif_part = wif.substr(10, 12);
+  const std::string pvt_part = pvt.substr(10, 12);
+  const std::shared_ptr<const ABI> eosio = get_abi("eosio").value();
+  const ABI own = build_abi(R"("variants": [{"name": "pk", "types": ["public_key", "string"]}])");
+  struct Case {
+    const ABI& abi;
+    std::string_view type;
+    std::string value;
+    std::string message;
+  };
+  for (const std::string& key : {wif, pvt}) {
+    const std::string newaccount = R"({"creator": "eosio", "name": "alice", "owner": {"threshold": 1, "keys":
+        [{"key": ")" + key + R"(", "weight": 1}], "accounts": [], "waits": []}, "active": {"threshold": 1,
+        "keys": [], "accounts": [], "waits": []}})";
+    const std::string quoted = "\"" + key + "\"";
+    const Case cases[] = {
+        {*eosio, "newaccount", newaccount, "cannot convert variant to AntelopeValue: \"<redacted>\""},
+        {own, "pk", "[" + quoted + ", 1]", "encode error: specified type `<redacted>` is not valid within the variant 'pk'"},
+        {own, "pk", "[\"public_key\", " + quoted + "]", "cannot convert variant to AntelopeValue: \"<redacted>\""},
+        {own, "pk", "[{\"k\": " + quoted + "}, 1]",
+         "encode error: expected variant typename to be a string: {\"k\":\"<redacted>\"}"},
+        {own, "pk", "[" + quoted + "]",
+         "encode error: expected input to be an array of 2 elements while processing variant: [\"<redacted>\"]"},
+        {own, "public_key[]", quoted, "cannot convert given variant \"<redacted>\" to Antelope type \"public_key[]\""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      pelk::test::CaptureSink sink;
+      Bytes ignored;
+      auto r = c.abi.encode_variant_(true, ignored, c.type, json_of(c.value));
+      ASSERT_FALSE(r.ok());
+      const std::string message = full_error_message(r.error());
+      EXPECT_TRUE(message.starts_with(c.message)) << message;
+      for (const std::string& shown : {message, r.error().debug_string(), sink.all_text()}) {
+        EXPECT_EQ(shown.find(wif_part), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(pvt_part), std::string::npos) << shown;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelk::abi

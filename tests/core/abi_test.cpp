@@ -182,6 +182,78 @@ TEST(ABIBuild, AliasLoopsThroughSuffixesEnd) {
   }
 }
 
+// While aliases are inserted, each is asked about against the ABI as built
+// so far: an answer remembered for one alias must follow the insertions and
+// replacements after it.
+TEST(ABIBuild, AliasAnswersFollowLaterInsertions) {
+  struct Case {
+    std::string_view types;
+    std::string_view message;
+  };
+  const Case kCases[] = {
+      // "x" becomes a type when "y", its target, is inserted after it.
+      {R"({"new_type_name": "x", "type": "y"}, {"new_type_name": "y", "type": "uint8"},
+          {"new_type_name": "x[]", "type": "int8"})",
+       "type already exists: `x[]`"},
+      // ... or when its own target is replaced by one that is a type.
+      {R"({"new_type_name": "x", "type": "nothing"}, {"new_type_name": "x", "type": "uint8"},
+          {"new_type_name": "x?", "type": "int8"})",
+       "type already exists: `x?`"},
+      // ... through a chain of aliases inserted before the end it leads to.
+      {R"({"new_type_name": "a", "type": "b[]"}, {"new_type_name": "b", "type": "c?"},
+          {"new_type_name": "c", "type": "d[2]"}, {"new_type_name": "d", "type": "s"},
+          {"new_type_name": "a[]?", "type": "int8"})",
+       "type already exists: `a[]?`"},
+      // ... or out of a loop that a replacement breaks.
+      {R"({"new_type_name": "a", "type": "b"}, {"new_type_name": "b", "type": "a[]"},
+          {"new_type_name": "a", "type": "s"}, {"new_type_name": "b?", "type": "int8"})",
+       "type already exists: `b?`"},
+      // A target replaced by one that is no type leaves the alias no type.
+      {R"({"new_type_name": "x", "type": "y"}, {"new_type_name": "x", "type": "nothing"},
+          {"new_type_name": "y", "type": "s"}, {"new_type_name": "x[]", "type": "int8"})",
+       "duplicate type definition detected"},
+      // An alias whose name has suffixes is never looked up by name.
+      {R"({"new_type_name": "z[]", "type": "uint8"}, {"new_type_name": "z[]", "type": "nothing"},
+          {"new_type_name": "w", "type": "z[]"})",
+       "duplicate type definition detected"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.types);
+    const std::string members =
+        R"("structs": [{"name": "s", "fields": []}], "types": [)" + std::string(c.types) + "]";
+    EXPECT_EQ(build_error(members), "integrity error: " + std::string(c.message));
+  }
+}
+
+// Aliases that lead into long chains or loops are asked about once each, not
+// once per link: a loop followed by 100,000 aliases named after it, and a
+// 100,000-long chain given twice, are refused as faulty at the cost of their
+// length; a valid chain of 100,000 builds, and each of its aliases is a type.
+TEST(ABIBuild, LongAliasChainsCostTheirLength) {
+  constexpr std::size_t kCount = 100'000;
+  const auto alias = [](std::string_view name, std::string_view type) {
+    return R"({"new_type_name": ")" + std::string(name) + R"(", "type": ")" + std::string(type) + R"("},)";
+  };
+  const auto link = [](std::size_t i) { return "t" + std::to_string(i); };
+  std::string loop = alias("a", "b") + alias("b", "a");
+  for (std::size_t i = 0; i < kCount; ++i) loop += alias("a[" + std::to_string(i) + "]", "uint8");
+  std::string chain;
+  for (std::size_t i = 0; i < kCount; ++i) chain += alias(link(i), i + 1 < kCount ? link(i + 1) : "nothing");
+  std::string valid;
+  for (std::size_t i = 0; i < kCount; ++i) valid += alias(link(i), i + 1 < kCount ? link(i + 1) : "uint8");
+  const auto types = [](std::string list) {
+    list.pop_back();
+    return R"("types": [)" + list + "]";
+  };
+  EXPECT_EQ(build_error(types(loop)), "integrity error: circular reference in type `a`");
+  EXPECT_EQ(build_error(types(chain + chain)), "integrity error: duplicate type definition detected");
+  const ABI abi = build(types(valid));
+  std::size_t types_found = 0;
+  for (std::size_t i = 0; i < kCount; ++i) types_found += abi.is_type(link(i) + "[]");
+  EXPECT_EQ(types_found, kCount);
+  EXPECT_EQ(abi.find_resolved(link(0))->rtype.text(), "uint8");
+}
+
 TEST(ABIBuild, AcceptedShapes) {
   const std::string_view kMembers[] = {
       "",
@@ -357,6 +429,38 @@ TEST(ABIResolved, TypeExpressionsAsTheCodersSeeThem) {
   EXPECT_EQ(w->alternatives[1].resolved->struct_, s);
   EXPECT_EQ(w->position("s"), 1u);
   EXPECT_EQ(w->position("int16"), std::nullopt);
+}
+
+// A field type with hundreds of thousands of suffixes builds, and resolves
+// into one node per level: resolving walks the text once, where looking each
+// level up afresh costs the square of its length.
+TEST(ABIResolved, LongSuffixChainsResolveLevelByLevel) {
+  struct Case {
+    std::string_view suffix;
+    std::size_t count;
+    Kind kind;
+  };
+  constexpr Case kCases[] = {
+      {"?", 200'000, Kind::Optional},
+      {"[]", 200'000, Kind::Array},
+      {"[1]", 200'000, Kind::SizedArray},
+      {"[]?[7]", 100'000, Kind::SizedArray},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.suffix);
+    std::string type = "uint8";
+    for (std::size_t i = 0; i < c.count; ++i) type += c.suffix;
+    const ABI abi = build(R"("structs": [{"name": "s", "fields": [{"name": "f", "type": ")" + type + R"("}]}])");
+    EXPECT_TRUE(abi.is_type(type));
+    const ResolvedType* node = abi.find_resolved(type);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind, c.kind);
+    std::size_t levels = 0;
+    for (; node->element != nullptr; node = node->element) ++levels;
+    EXPECT_EQ(node->kind, Kind::Builtin);
+    EXPECT_EQ(node->rtype.text(), "uint8");
+    EXPECT_EQ(levels, c.count * (c.suffix.size() == 6 ? 3 : 1));
+  }
 }
 
 TEST(ABIResolved, BasesAndNamesTheABINeverMentions) {

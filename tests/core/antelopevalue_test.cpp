@@ -341,7 +341,7 @@ TEST(AntelopeValue, DebugFormNamesTheVariantAndItsFields) {
       {AntelopeValue::from_str(T::Asset, "1 eos"),
        "Asset { repr: \"1 eos\", source: \"could not parse symbol from asset string\" }"},
       {AntelopeValue::from_str(T::PrivateKey, "PVT_R2_abc"),
-       "CryptoData { source: NotCryptoData { message: \"<redacted>\" } }"},
+       "CryptoData { source: NotCryptoData { message: \"PVT_R2_abc\" } }"},
       // Text that was never checked as UTF-8 ends in the first byte of a
       // four-byte sequence.
       {AntelopeValue::from_str(T::Int32, std::string(20, '1') + "\xf4"),
@@ -571,6 +571,42 @@ TEST(AntelopeValueDiagnostics, PrivateKeysNeverShow) {
   EXPECT_FALSE(all.empty());
   for (const std::string& secret : {key_base58, key_base58.substr(0, 12), key_hex, key_hex.substr(0, 16)}) {
     EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+  }
+}
+
+// A private key given for another type: neither the spans nor the message
+// quote it, whichever text holds it.
+TEST(AntelopeValueDiagnostics, PrivateKeysGivenForOtherTypesNeverShow) {
+  const std::string wif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+  const std::string key_part = std::string(kDevPvtK1).substr(10, 12);
+  struct Case {
+    T type;
+    json::Value v;
+    std::string message;
+  };
+  const Case cases[] = {
+      {T::PublicKey, std::string(kDevPvtK1), "invalid crypto data: not crypto data: <redacted>"},
+      {T::Signature, wif + "_", "invalid crypto data: not crypto data: <redacted>"},
+      {T::Name, wif, "invalid name: Name is longer than 13 characters: \"<redacted>\""},
+      {T::Symbol, "4," + wif, "invalid symbol: symbol name longer than 7 characters: \"<redacted>\""},
+      {T::Uint64, wif, "invalid conversion: invalid integer: <redacted> - target type: u64: invalid digit found in string"},
+      {T::Float64, wif, "invalid conversion: invalid float: <redacted>: invalid float literal"},
+      {T::Asset, "1.0 " + wif,
+       "invalid asset: could not parse symbol from asset string: symbol name longer than 7 characters: \"<redacted>\""},
+      {T::Bool, json::Array{json::Value(wif)}, "cannot convert given variant [\"<redacted>\"] to Antelope type \"bool\""},
+      {T::Int8, json::Array{json::Value(wif)}, "invalid conversion: cannot convert given variant [\"<redacted>\"] to type \"i8\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    test::CaptureSink sink;
+    auto r = AntelopeValue::from_variant(c.type, c.v);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(full_error_message(r.error()), c.message);
+    ASSERT_FALSE(sink.spans.empty());
+    for (const std::string& shown : {r.error().debug_string(), sink.all_text()}) {
+      EXPECT_EQ(shown.find(key_part), std::string::npos) << shown;
+      EXPECT_EQ(shown.find(wif.substr(10, 12)), std::string::npos) << shown;
+    }
   }
 }
 

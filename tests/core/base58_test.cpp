@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "pelk/base58.hpp"
 #include "pelk/hex.hpp"
 
@@ -32,6 +36,59 @@ TEST(Base58, EncodesAndDecodes) {
     ASSERT_TRUE(decoded.ok()) << decoded.error().message();
     EXPECT_EQ(to_hex(*decoded), c.hex);
   }
+}
+
+// Base58 one digit and one byte at a time, as the definition reads.
+std::string schoolbook_encode(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::string_view kAlphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+  std::vector<std::uint8_t> number(bytes.begin(), bytes.end());  // big-endian
+  std::string digits;
+  for (;;) {
+    std::size_t first = 0;
+    while (first < number.size() && number[first] == 0) ++first;
+    if (first == number.size()) break;
+    std::uint32_t remainder = 0;
+    for (std::size_t i = first; i < number.size(); ++i) {
+      const std::uint32_t value = remainder * 256 + number[i];
+      number[i] = static_cast<std::uint8_t>(value / 58);
+      remainder = value % 58;
+    }
+    digits.insert(digits.begin(), kAlphabet[remainder]);
+  }
+  std::size_t zeros = 0;
+  while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
+  return std::string(zeros, '1') + digits;
+}
+
+// Every length from 0 to 100 bytes, so that every split of the digits and
+// bytes into limbs comes up, with and without leading zero bytes and with
+// the largest values.
+TEST(Base58, AgreesWithTheDigitByDigitDefinition) {
+  std::uint32_t state = 12345;
+  const auto next_byte = [&state] {
+    state = state * 1103515245 + 12345;
+    return static_cast<std::uint8_t>(state >> 16);
+  };
+  for (std::size_t size = 0; size <= 100; ++size) {
+    for (const int shape : {0, 1, 2}) {
+      std::vector<std::uint8_t> bytes(size);
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = shape == 2 ? 0xff : next_byte();
+      if (shape == 1) std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size / 3), 0);
+      SCOPED_TRACE(to_hex(bytes));
+      const std::string text = schoolbook_encode(bytes);
+      EXPECT_EQ(base58_encode(bytes), text);
+      EXPECT_LE(text.size(), base58_max_length(size));
+      auto decoded = base58_decode(text);
+      ASSERT_TRUE(decoded.ok());
+      EXPECT_EQ(*decoded, bytes);
+    }
+  }
+}
+
+TEST(Base58, EncodesIntoTheGivenText) {
+  std::string out = "PUB_";
+  base58_encode_to(from_hex("0000ffffffff").value(), out);
+  EXPECT_EQ(out, "PUB_117YXq9G");
 }
 
 struct Bad {

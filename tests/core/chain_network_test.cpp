@@ -289,5 +289,14 @@ TEST_F(PushActionTest, AnActionThatCannotBeEncodedFailsBeforeAnyRequest) {
   EXPECT_EQ(sink.events[0].fields.at("message"), R"(PUSH ACTION: alice nosuch transfer {"memo":"a\"b"})");
 }
 
+TEST_F(PushActionTest, TheEventShowsNoPrivateKeyInTheArguments) {
+  pelk::test::CaptureSink sink(diag::Level::Debug);
+  auto pushed = push_action(client_, name_of("alice"), key_, name_of("nosuch"), name_of("transfer"),
+                            json_of(R"({"memo":"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"})"));
+  ASSERT_FALSE(pushed.ok());
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].fields.at("message"), R"(PUSH ACTION: alice nosuch transfer {"memo":"<redacted>"})");
+}
+
 }  // namespace
 }  // namespace pelk::chain

@@ -221,9 +221,53 @@ TEST(CryptoText, NoMessageQuotesAPrivateKey) {
       {Parser::Public, kDevPvtK1, "not crypto data: <redacted>"},
       {Parser::Signature, kDevWif, "not crypto data: <redacted>"},
       {Parser::Signature, " pVt_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V", "not crypto data: <redacted>"},
+      // A character added before or after a WIF key.
+      {Parser::Public, "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3_", "not crypto data: <redacted>"},
+      {Parser::Public, "K1_5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "not crypto data: <redacted>"},
+      {Parser::Signature, "x5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "not crypto data: <redacted>"},
+      // Public-key and signature texts, short texts and the empty text are
+      // quoted.
+      {Parser::Public, "", "not crypto data: "},
+      {Parser::Public, "PUB_K2_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63",
+       "not crypto data: PUB_K2_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"},
+      {Parser::Private, kDevPubK1, "not crypto data: PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"},
+      {Parser::Private, "PVT_K2_abc", "not crypto data: PVT_K2_abc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_error(c.parser, c.text), c.message);
+  }
+}
+
+// A base58 part is checked character by character, then refused when longer
+// than any key or signature before it is decoded, so a long text costs no
+// more than reading it: four million characters here.
+TEST(CryptoText, LongBase58PartsAreRefusedBeforeDecoding) {
+  const std::string limit = std::to_string(kMaxKeyBase58Length);
+  const std::string huge(4'000'000, '2');
+  const std::string over(kMaxKeyBase58Length + 1, '2');
+  const std::string at(kMaxKeyBase58Length, '1');
+  const std::string too_long = "not crypto data: base58 text of ";
+  struct Case {
+    Parser parser;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Parser::Public, "PUB_K1_" + huge, too_long + "4000000 characters is longer than the limit of " + limit},
+      {Parser::Public, "EOS" + over, too_long + "129 characters is longer than the limit of " + limit},
+      {Parser::Private, over, too_long + "129 characters is longer than the limit of " + limit},
+      {Parser::Private, "PVT_R1_" + huge, too_long + "4000000 characters is longer than the limit of " + limit},
+      {Parser::Signature, "SIG_K1_" + over, too_long + "129 characters is longer than the limit of " + limit},
+      // Every character is checked before the length.
+      {Parser::Public, "PUB_K1_" + huge + "0",
+       "error while decoding base58 data: provided string contained invalid character '0' at byte 4000000"},
+      // At the limit, the text is decoded: 128 zero bytes.
+      {Parser::Public, "PUB_K1_" + at, "Hashes don't match: actual: 64ba277d - expected: 00000000"},
+      {Parser::Private, at, "Hashes don't match: actual: 130982ff - expected: 00000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
     EXPECT_EQ(parse_error(c.parser, c.text), c.message);
   }
 }

@@ -125,5 +125,20 @@ TEST(Trace, PrettyTraceIsBuiltOnlyWhenTraceIsOn) {
                                      "    \"action_traces\": []\n  }\n}"});
 }
 
+// A key in the reply (an action's data echoed by the node) is not shown,
+// in the event or in the message of a reply of no known shape.
+TEST(Trace, PrettyTraceShowsNoPrivateKey) {
+  const json::Value reply = json_of(
+      R"({"processed":{"action_traces":[{"act":{"data":{"k":"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"}}}]}})");
+  pelk::test::CaptureSink sink(diag::Level::Trace);
+  (void)parse_trace(reply);
+  const std::vector<std::string> events = chain_events(sink);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(events[0].find("\"k\": \"<redacted>\""), std::string::npos) << events[0];
+  const auto unknown = parse_trace(json_of(R"({"k":"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"})"));
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error(), TraceLines{"Unhandled case!! {\n  \"k\": \"<redacted>\"\n}"});
+}
+
 }  // namespace
 }  // namespace pelk::chain

@@ -86,6 +86,10 @@ TEST(Transaction, FromJsonFailures) {
       {R"({"context_free_actions":[{"account":"a","name":"b","authorization":[],"data":""},{"account":1}]})",
        "invalid action: Cannot convert action['account'] to str, actual type: Number(1)"},
       {R"({"chain_id":"00"})", "unknown field: 'chain_id'"},
+      // Neither quotes a private key.
+      {R"({"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3":1})", "unknown field: '<redacted>'"},
+      {R"({"actions":[{"account":["5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"]}]})",
+       "invalid action: Cannot convert action['account'] to str, actual type: Array [String(\"<redacted>\")]"},
       {R"({"client":null})", "unknown field: 'client'"},
       // Members are taken in the object's order: the first bad one is reported.
       {R"({"bogus":1,"ref_block_num":65536})", "unknown field: 'bogus'"},

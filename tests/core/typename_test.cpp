@@ -58,6 +58,33 @@ TEST(TypeName, StripSuffixesRemovesEveryLevelButTheExtension) {
   }
 }
 
+// Walking the levels gives what fundamental_type gives level by level.
+TEST(TypeName, LevelsAreTheFundamentalTypesInTurn) {
+  constexpr std::string_view kTexts[] = {
+      "int8",        "int8[]?[]",   "uint64[]??",   "int8[3]?",    "int8[4]x",    "int8[][4]",  "[4]",
+      "int8]4[",     "int8[4][]",   "a[1]?[]??[22]", "a[x]?[]",     "int8[4]?[]?", "?[]",        "]?",
+      "a[12][]?[3]", "a[1a]??",     "",             "int8$",       "int8[]$",     "[][][1]?",   "x[2]y[]?",
+  };
+  for (const std::string_view text : kTexts) {
+    SCOPED_TRACE(text);
+    TypeLevels levels{TypeName(text)};
+    TypeName expected(text);
+    for (;;) {
+      EXPECT_EQ(levels.current().text(), expected.text());
+      const TypeName fundamental = expected.fundamental_type();
+      EXPECT_EQ(levels.fundamental().text(), fundamental.text());
+      EXPECT_EQ(levels.suffix() == TypeLevels::Suffix::SizedArray, expected.is_sized_array());
+      if (levels.suffix() == TypeLevels::Suffix::SizedArray) {
+        EXPECT_EQ(levels.sized_digits(), expected.sized_array_digits().value());
+      }
+      const bool moved = levels.next();
+      EXPECT_EQ(moved, fundamental.text().size() != expected.text().size());
+      if (!moved) break;
+      expected = fundamental;
+    }
+  }
+}
+
 TEST(TypeName, SuffixTests) {
   EXPECT_TRUE(TypeName("int8[]").is_array());
   EXPECT_TRUE(TypeName("[]").is_array());

@@ -54,7 +54,7 @@ def test_legacy_and_k1_forms_give_equal_keys_that_compare_by_identity():
     "text, message",
     [
         ("PUB_K2_abc", "not crypto data: PUB_K2_abc"),
-        ("", "not crypto data: <redacted>"),
+        ("", "not crypto data: "),
         ("EOS", "not crypto data: Invalid length for decoded base58 crypto data, needs to be at least 5, is 0"),
         ("PUB_K1_0abc", "error while decoding base58 data: provided string contained invalid character '0' at byte 0"),
         ("PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV",
@@ -63,9 +63,14 @@ def test_legacy_and_k1_forms_give_equal_keys_that_compare_by_identity():
          "wrong size for public key, needs to be 33 but is: 32"),
         ("PUB_WA_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5C4RVrS",
          "not crypto data: WebAuthn public keys are not supported"),
-        # Given a private key by mistake, the message does not quote it.
+        # Given a private key by mistake, the message does not quote it,
+        # nor a text close to one.
         (DEV_WIF, "not crypto data: <redacted>"),
         (DEV_PVT_K1, "not crypto data: <redacted>"),
+        (DEV_WIF + "_", "not crypto data: <redacted>"),
+        ("K1_" + DEV_WIF, "not crypto data: <redacted>"),
+        ("PUB_K1_" + "2" * 80000,
+         "not crypto data: base58 text of 80000 characters is longer than the limit of 128"),
     ],
 )
 def test_public_key_text_the_parser_rejects_raises_value_error(text, message):
@@ -120,7 +125,7 @@ def test_eosio_dev_is_the_development_key_in_a_new_object_each_call():
         ("PVT_WA_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V",
          "not crypto data: WebAuthn private keys are not supported"),
         ("PVT_K2_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V", "not crypto data: <redacted>"),
-        (DEV_PUB_K1, "not crypto data: <redacted>"),
+        (DEV_PUB_K1, "not crypto data: " + DEV_PUB_K1),
     ],
 )
 def test_private_key_text_the_parser_rejects_raises_value_error(text, message):

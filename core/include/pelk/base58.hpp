@@ -2,6 +2,10 @@
 // Base58 with the alphabet
 // "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz": a big-endian
 // number in base 58, each leading zero byte written as "1".
+//
+// Both directions work on 32-bit limbs, five base-58 digits at a time; their
+// cost still grows with the square of the length, so callers that take text
+// from outside bound it first (key texts do, see crypto.hpp).
 
 #include <cstdint>
 #include <span>
@@ -37,10 +41,24 @@ class Base58Error final : public Error {
   std::size_t index_;
 };
 
-std::string base58_encode(std::span<const std::uint8_t> bytes);
+// Whether c is one of the 58 characters.
+bool is_base58_char(char c);
 
-// Fails at the first byte that is not in the alphabet. Working buffers are
+// The most characters that n bytes encode to.
+constexpr std::size_t base58_max_length(std::size_t n) { return n * 138 / 100 + 1; }
+
+std::string base58_encode(std::span<const std::uint8_t> bytes);
+// Appends the text to out. Working buffers are wiped, since the bytes may be
+// a private key; so that out holds no stale copy either, give it room for
+// base58_max_length more characters beforehand.
+void base58_encode_to(std::span<const std::uint8_t> bytes, std::string& out);
+
+// Fails at the first byte that is not in the alphabet, in one pass.
+Result<void, Base58Error> base58_check(std::string_view text);
+// The bytes of a text that base58_check accepted. Working buffers are
 // wiped, since the input may be a private key; the result is the caller's.
+std::vector<std::uint8_t> base58_decode_checked(std::string_view text);
+// Both in turn.
 Result<std::vector<std::uint8_t>, Base58Error> base58_decode(std::string_view text);
 
 }  // namespace pelk

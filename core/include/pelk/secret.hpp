@@ -1,12 +1,42 @@
 #pragma once
-// Wiping buffers that held secret bytes (private keys and what is derived
-// from them) once they are no longer needed.
+// Private keys in texts: the rule that keeps them out of every message and
+// diagnostic, and the wiping of buffers that held secret bytes (private keys
+// and what is derived from them) once they are no longer needed.
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelk {
+
+namespace json {
+class Value;
+}
+
+// The shortest base58 body of a private key: 32 bytes and a 4-byte checksum.
+inline constexpr std::size_t kPrivateKeyBase58Run = 49;
+// A third of that, after a "PVT_" that announces a private key.
+inline constexpr std::size_t kPrivateKeyNamedRun = 16;
+
+// Whether the text may hold a private key, in any of its text forms or close
+// to one, and so must never be quoted. The text is read as words (runs of
+// ASCII letters, digits and "_"); a word that begins with "PUB_", "SIG_" or
+// "EOS" in any letter case, as public keys and signatures do, is passed over.
+// Any other word gives the text away when it holds kPrivateKeyBase58Run or
+// more base58 characters in a row, not all of them hex digits (hex texts are
+// checksums and ids) -- or kPrivateKeyNamedRun when it begins with "PVT_" in
+// any letter case. Short texts and the empty text pass.
+bool may_hold_private_key(std::string_view text);
+
+// The text, or "<redacted>" when it may hold a private key: what messages
+// and diagnostics quote in place of a text they were given.
+std::string shown_text(std::string_view text);
+
+// A copy of the value in which every string and key that may hold a private
+// key reads "<redacted>".
+json::Value shown_value(const json::Value& value);
 
 // Overwrites the bytes with zeros in a way the compiler cannot drop.
 void secure_wipe(std::span<std::uint8_t> bytes);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pelk/diag.hpp"
+#include "pelk/secret.hpp"
 
 namespace pelk::abi::coder {
 namespace {
@@ -166,11 +167,13 @@ bool holds_private_key(const ResolvedStruct& s) { return KeySearch().from_struct
 
 json::Value redacted_marker() { return json::Value(diag::kRedacted); }
 
-json::Value redacted(const ResolvedType& type, const json::Value& value) { return Redactor().value(type, value, 0); }
+json::Value redacted(const ResolvedType& type, const json::Value& value) {
+  return shown_value(Redactor().value(type, value, 0));
+}
 
 json::Value redacted(const ResolvedStruct& s, const json::Value& value) {
-  if (!holds_private_key(s)) return value;
-  return Redactor().structure(s, value, 0);
+  if (!holds_private_key(s)) return shown_value(value);
+  return shown_value(Redactor().structure(s, value, 0));
 }
 
 StructForm::StructForm(const ABI& abi, const Struct& s) {

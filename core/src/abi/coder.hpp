@@ -27,7 +27,8 @@ bool holds_private_key(const ResolvedStruct& s);
 // The value as events and error messages may show it: every part that the
 // type places in a private key becomes the text "<redacted>", and so does
 // any part that does not have the shape the type expects, when a private key
-// could hide in it. A copy of the value when the type holds no private key.
+// could hide in it; then every other text that may hold a private key (one
+// given where a public key or a plain string goes) as shown_value has it.
 json::Value redacted(const ResolvedType& type, const json::Value& value);
 json::Value redacted(const ResolvedStruct& s, const json::Value& value);
 

@@ -1,7 +1,8 @@
 // The decoder: the binary form of an ABI type into a JSON-like value.
 
 #include <algorithm>
-#include <limits>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "coder.hpp"
@@ -66,19 +67,49 @@ json::Array reserved_array(std::size_t n) {
   return items;
 }
 
+// The positions of the member names of a struct's object as it is decoded
+// (all of them field names, which the ABI holds): by a scan while there are
+// few, by an index once there are many, so that a large struct costs its size
+// and not its size squared. Shared by the levels of a struct and its bases.
+class MemberPositions {
+ public:
+  std::optional<std::size_t> find(std::string_view name) const {
+    if (count_ > kScanned) {
+      const std::uint32_t* position = index_.find(name);
+      return position != nullptr ? std::optional<std::size_t>(*position) : std::nullopt;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (few_[i] == name) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Adds a name that find did not know, at the next position.
+  void add(std::string_view name) {
+    if (count_ < kScanned) {
+      few_[count_++] = name;
+      return;
+    }
+    if (count_ == kScanned) {
+      for (std::size_t i = 0; i < kScanned; ++i) index_.insert_or_assign(few_[i], static_cast<std::uint32_t>(i));
+    }
+    index_.insert_or_assign(name, static_cast<std::uint32_t>(count_++));
+  }
+
+ private:
+  static constexpr std::size_t kScanned = 16;
+  std::array<std::string_view, kScanned> few_;
+  std::size_t count_ = 0;
+  LookupMap<std::string_view, std::uint32_t> index_;
+};
+
 }  // namespace
 
 // Decodes into the place the value goes (an array slot, an object member),
 // so that a value is built once and not moved up through every level.
 class ABI::Decoder {
  public:
-  explicit Decoder(ByteStream& stream) : stream_(stream), input_size_(stream.remaining()) {
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    budget_ = input_size_ > (most - kDecodeValueAllowance) / kDecodeValuesPerByte
-                  ? most
-                  : kDecodeValueAllowance + kDecodeValuesPerByte * input_size_;
-    values_left_ = budget_;
-  }
+  explicit Decoder(ByteStream& stream) : stream_(stream), start_(stream.position()) {}
 
   // `depth` counts the levels of nested values, the outermost being 1.
   Result<void, ABIError> value(const ResolvedType& type, json::Value& out, std::size_t depth) {
@@ -114,18 +145,27 @@ class ABI::Decoder {
   // of the data is looked for before each own field: from there on, only
   // extension fields may follow, and they are left out.
   Result<void, ABIError> structure(const ResolvedStruct& s, json::Value& out, std::size_t depth) {
+    out = json::Object();
+    MemberPositions positions;
+    return levels(s, out, depth, positions);
+  }
+
+ private:
+  // The struct's members into `out`, an object that its derived structs
+  // share, after those of its bases.
+  Result<void, ABIError> levels(const ResolvedStruct& s, json::Value& out, std::size_t depth,
+                                MemberPositions& positions) {
     if (depth > kMaxCoderDepth) return fail(too_deep(s.name()));
     const bool debug = debug_enabled();
     const std::string& base_name = s.definition->base;
     if (debug) {
       debug_message("reading struct with name \"" + std::string(s.name()) + "\" and base \"" + base_name + "\"");
     }
-    out = json::Object();
     if (!base_name.empty()) {
       // Only a definition from outside the ABI can name a missing base.
       if (s.base == nullptr) return fail(unknown_type(TypeName(base_name)));
       if (!take_value()) return fail(over_budget());
-      PELK_TRY_VOID(structure(*s.base, out, depth + 1));
+      PELK_TRY_VOID(levels(*s.base, out, depth + 1, positions));
       if (debug) debug_message("base " + json::to_debug_string(coder::redacted(*s.base, out)));
     }
     if (debug) debug_message("reading " + std::to_string(s.fields.size()) + " fields");
@@ -140,12 +180,14 @@ class ABI::Decoder {
       }
       // A name met again (in the struct or its bases) keeps its place and
       // takes the new value.
-      json::Value* slot = object.find(field.name);
-      if (slot == nullptr) {
+      json::Value* slot = nullptr;
+      if (const auto position = positions.find(field.name)) {
+        slot = &(object.begin() + static_cast<std::ptrdiff_t>(*position))->value;
+        *slot = json::Value();
+      } else {
+        positions.add(field.name);
         object.push_back(std::string(field.name), json::Value());
         slot = &std::prev(object.end())->value;
-      } else {
-        *slot = json::Value();
       }
       PELK_TRY_VOID(value(*field.resolved, *slot, depth + 1));
       if (debug) {
@@ -160,17 +202,23 @@ class ABI::Decoder {
     return {};
   }
 
- private:
-  // Counts one value against the budget of this decoding; false once spent.
+  // Counts one value against the bytes read so far; false when that makes
+  // more values than they allow. Bytes not yet read allow nothing, so that
+  // padding cannot buy room for values that need no bytes.
   bool take_value() {
-    if (values_left_ == 0) return false;
-    --values_left_;
+    if (values_made_ >= value_limit(consumed())) return false;
+    ++values_made_;
     return true;
   }
 
+  std::size_t consumed() const { return stream_.position() - start_; }
+  static std::size_t value_limit(std::size_t consumed) {
+    return kDecodeValueAllowance + kDecodeValuesPerByte * consumed;
+  }
+
   ABIError over_budget() const {
-    return decode_error("more than " + std::to_string(budget_) + " values in " + std::to_string(input_size_) +
-                        " bytes of input");
+    return decode_error("more than " + std::to_string(value_limit(consumed())) + " values from " +
+                        std::to_string(consumed()) + " bytes of input");
   }
 
   Result<void, ABIError> read_into(AntelopeType type, std::string_view what, json::Value& out) {
@@ -244,9 +292,8 @@ class ABI::Decoder {
   }
 
   ByteStream& stream_;
-  std::size_t input_size_;
-  std::size_t budget_ = 0;
-  std::size_t values_left_ = 0;
+  std::size_t start_;
+  std::size_t values_made_ = 0;
 };
 
 Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what) {

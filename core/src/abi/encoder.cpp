@@ -1,11 +1,13 @@
 // The encoder: a JSON-like value into the binary form of an ABI type.
 
 #include <string>
+#include <unordered_map>
 
 #include "coder.hpp"
 #include "pelk/abi/serializer.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 #include "pelk/types/antelopevalue.hpp"
 
@@ -45,6 +47,36 @@ Result<void, ABIError> check_nesting(const ResolvedType& type) {
   }
   return {};
 }
+
+// Finds the members of the input's objects by name: by a scan in a small
+// object, by an index made once for a large one, so that the fields of a
+// large struct cost its size and not its size squared. An index is kept
+// while the encoding runs, since a struct's bases look into the same object.
+class MemberLookup {
+ public:
+  // The first member named `name`, or null.
+  const json::Value* find(const json::Object& object, std::string_view name) {
+    if (object.size() <= kScanned) return object.find(name);
+    auto [at, added] = indexes_.try_emplace(&object);
+    Index& index = at->second;
+    if (added) {
+      index.reserve(object.size());
+      std::uint32_t position = 0;
+      for (const json::Member& m : object) {
+        const std::size_t hashed = Index::hash(m.key);
+        if (!index.index_of(m.key, hashed)) index.insert_or_assign(std::string_view(m.key), position, hashed);
+        ++position;
+      }
+    }
+    const std::uint32_t* position = index.find(name);
+    return position != nullptr ? &(object.begin() + *position)->value : nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kScanned = 16;
+  using Index = LookupMap<std::string_view, std::uint32_t>;
+  std::unordered_map<const json::Object*, Index> indexes_;
+};
 
 }  // namespace
 
@@ -158,11 +190,11 @@ class ABI::Encoder {
     }
     const std::string* given = (*pair)[0].as_string();
     if (given == nullptr) {
-      return fail(encode_error("expected variant typename to be a string: " + json::to_string((*pair)[0])));
+      return fail(encode_error("expected variant typename to be a string: " + json::to_string(shown_value((*pair)[0]))));
     }
     const auto position = type.variant->position(*given);
     if (!position) {
-      return fail(encode_error("specified type `" + *given + "` is not valid within the variant " +
+      return fail(encode_error("specified type `" + shown_text(*given) + "` is not valid within the variant " +
                                primed(type.rtype.text())));
     }
     write_count(*position);
@@ -179,7 +211,7 @@ class ABI::Encoder {
     }
     bool extension_left_out = false;
     for (const ResolvedField& field : s.fields) {
-      const json::Value* member = members.find(field.name);
+      const json::Value* member = members_.find(members, field.name);
       if (member == nullptr && field.is_binary_extension()) {
         extension_left_out = true;
         continue;
@@ -231,6 +263,7 @@ class ABI::Encoder {
   }
 
   Bytes& out_;
+  MemberLookup members_;
 };
 
 Result<void, ABIError> ABI::encode_variant_(bool /*allow_extensions*/, Bytes& out, TypeName type,

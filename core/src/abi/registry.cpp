@@ -43,7 +43,7 @@ Result<std::shared_ptr<const ABI>, ABIError> get_abi(std::string_view name) {
   // Built by the first caller; callers arriving meanwhile wait for it.
   static const Registry registry;
   if (auto abi = registry.find(name)) return abi;
-  return fail(ABIError::unknown_abi(std::string(name)));
+  return fail(ABIError::unknown_abi(name));
 }
 
 }  // namespace pelk::abi

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "pelk/abi/serializer.hpp"
@@ -51,24 +52,40 @@ class ABI::Resolver {
   }
 
   // Resolves a chain of expressions, each the ftype of the one before,
-  // until one that is already known or that has no element.
+  // until one that is already known or that has no element. Each text is
+  // walked level by level in one pass (TypeLevels, PrefixHashes), so that a
+  // long run of suffixes costs its length, not its length squared.
   static const ResolvedType* resolve_chain(const Data& data, TypeName type, ResolvedTypeArena& nodes,
                                            LookupMap<std::string_view, const ResolvedType*>* memo) {
+    const std::size_t type_hash = TypedefMap::hash(type.text());
+    if (const auto known = data.resolved.index_of(type.text(), type_hash)) return data.resolved.entry(*known).value;
+    std::optional<TypeLevels> levels(std::in_place, type);
+    std::optional<detail::PrefixHashes> hashes(std::in_place, type.text());
     const ResolvedType* first = nullptr;
     ResolvedType* parent = nullptr;
-    for (TypeName current = type;;) {
-      const std::size_t hashed = TypedefMap::hash(current.text());
-      const auto known = data.resolved.index_of(current.text(), hashed);
-      ResolvedType* node = nullptr;
-      if (!known) {
-        node = &nodes.make();
-        if (memo != nullptr) memo->insert_or_assign(current.text(), node, hashed);
+    for (;;) {
+      const TypeName current = levels->current();
+      const std::size_t hashed = parent != nullptr ? hashes->of(current.text().size()) : type_hash;
+      const auto known = parent != nullptr ? data.resolved.index_of(current.text(), hashed) : std::nullopt;
+      if (known) {
+        parent->element = data.resolved.entry(*known).value;
+        return first;
       }
-      const ResolvedType* found = known ? data.resolved.entry(*known).value : node;
-      (parent != nullptr ? parent->element : first) = found;
-      if (node == nullptr || !describe(data, current, hashed, *node)) return first;
-      parent = node;
-      current = node->ftype;
+      ResolvedType& node = nodes.make();
+      if (memo != nullptr) memo->insert_or_assign(current.text(), &node, hashed);
+      (parent != nullptr ? parent->element : first) = &node;
+      node.name = current;
+      std::size_t rtype_hash = hashed;
+      if (const auto alias = data.typedefs.index_of(current.text(), hashed)) {
+        // From here on the alias's target is walked, a text of the ABI's own.
+        const TypeName target = data.alias_targets[*alias];
+        levels.emplace(target);
+        hashes.emplace(target.text());
+        rtype_hash = hashes->of(target.text().size());
+      }
+      if (!describe(data, *levels, rtype_hash, node)) return first;
+      parent = &node;
+      levels->next();
     }
   }
 
@@ -155,40 +172,32 @@ class ABI::Resolver {
     resolve(v.name);
   }
 
-  // Fills node for type, leaving its element to the caller; returns
-  // whether it has one.
-  // `hashed` is the hash of type's text.
-  static bool describe(const Data& data, TypeName type, std::size_t hashed, ResolvedType& node) {
-    node.name = type;
-    node.rtype = type;
-    if (const auto alias = data.typedefs.index_of(type.text(), hashed)) {
-      node.rtype = data.alias_targets[*alias];
-      hashed = TypedefMap::hash(node.rtype.text());
-    }
-    node.ftype = node.rtype.fundamental_type();
+  // Fills node for the level that `levels` stands at, its rtype, leaving
+  // its element to the caller; returns whether it has one. `hashed` is the
+  // hash of rtype's text.
+  static bool describe(const Data& data, const TypeLevels& levels, std::size_t hashed, ResolvedType& node) {
+    using Suffix = TypeLevels::Suffix;
+    node.rtype = levels.current();
+    node.ftype = levels.fundamental();
     node.nesting = nesting_of(node.rtype, node.ftype);
-    if (const auto digits = node.rtype.sized_array_digits()) {
+    if (levels.suffix() == Suffix::SizedArray) {
       node.kind = ResolvedType::Kind::SizedArray;
-      node.size = saturating_decimal(*digits);
+      node.size = saturating_decimal(levels.sized_digits());
       return true;
     }
     if (const auto builtin = node.ftype.builtin()) {
       node.builtin = *builtin;
-      if (node.rtype.is_array()) {
-        node.kind = ResolvedType::Kind::BuiltinArray;
-      } else if (node.rtype.is_optional()) {
-        node.kind = ResolvedType::Kind::BuiltinOptional;
-      } else {
-        node.kind = ResolvedType::Kind::Builtin;
-        return false;
+      switch (levels.suffix()) {
+        case Suffix::Array: node.kind = ResolvedType::Kind::BuiltinArray; return true;
+        case Suffix::Optional: node.kind = ResolvedType::Kind::BuiltinOptional; return true;
+        default: node.kind = ResolvedType::Kind::Builtin; return false;
       }
-      return true;
     }
-    if (node.rtype.is_array()) {
+    if (levels.suffix() == Suffix::Array) {
       node.kind = ResolvedType::Kind::Array;
       return true;
     }
-    if (node.rtype.is_optional()) {
+    if (levels.suffix() == Suffix::Optional) {
       node.kind = ResolvedType::Kind::Optional;
       return true;
     }

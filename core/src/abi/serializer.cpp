@@ -282,6 +282,91 @@ class ABI::Validator {
   TypeUses uses_;
 };
 
+// is_type of the ABI while its aliases are inserted, each alias's answer
+// kept: whether its target is a type. Every question asked so far was
+// answered no, since a yes ends the build; so an answer only ever turns from
+// no to yes, when an alias is inserted or given a new target that is a type,
+// and then every alias whose target leads to it turns too, each once.
+class ABI::AliasAnswers {
+ public:
+  explicit AliasAnswers(const Data& data) : data_(data) {}
+
+  bool is_type(TypeName type) const {
+    const TypeName base = type.strip_suffixes();
+    return names_type(base, TypedefMap::hash(base.text()));
+  }
+
+  // After the alias at `index` of typedefs was inserted or given a new
+  // target.
+  void inserted(std::size_t index) {
+    if (index == answers_.size()) answers_.emplace_back();
+    Answer& answer = answers_[index];
+    ++answer.version;
+    const TypeName base = TypeName(data_.typedefs.entry(index).value).strip_suffixes();
+    const std::size_t hashed = TypedefMap::hash(base.text());
+    // Replacing a target that was a type happens only to an alias that
+    // is_type never reaches (its name has suffixes), so nothing waits on it.
+    answer.yes = names_type(base, hashed);
+    if (!base.builtin() && !data_.structs.index_of(base.text(), hashed)) wait_on(base, hashed, index);
+    if (answer.yes) turn_yes_behind(index);
+  }
+
+ private:
+  struct Answer {
+    bool yes = false;
+    std::uint32_t version = 0;  // how many targets the alias has had
+  };
+  // An alias whose target strips to a name, as long as its version is the
+  // same.
+  struct Waiter {
+    std::uint32_t alias;
+    std::uint32_t version;
+  };
+
+  bool names_type(TypeName name, std::size_t hashed) const {
+    if (name.builtin() || data_.structs.index_of(name.text(), hashed)) return true;
+    const auto alias = data_.typedefs.index_of(name.text(), hashed);
+    return alias && *alias < answers_.size() && answers_[*alias].yes;
+  }
+
+  // Records that the alias's answer is the one of the alias named `name`,
+  // whether there is one yet or not.
+  void wait_on(TypeName name, std::size_t hashed, std::size_t alias) {
+    std::size_t list = waiters_.size();
+    if (const auto at = lists_.index_of(name.text(), hashed)) {
+      list = lists_.entry(*at).value;
+    } else {
+      lists_.insert_or_assign(std::string(name.text()), list, hashed);
+      waiters_.emplace_back();
+    }
+    waiters_[list].push_back({static_cast<std::uint32_t>(alias), answers_[alias].version});
+  }
+
+  // The aliases that wait on the name of one that turned yes, and those
+  // that wait on theirs, and so on.
+  void turn_yes_behind(std::size_t start) {
+    std::vector<std::size_t> todo{start};
+    while (!todo.empty()) {
+      const std::size_t alias = todo.back();
+      todo.pop_back();
+      const std::size_t* list = lists_.find(data_.typedefs.entry(alias).key);
+      if (list == nullptr) continue;
+      for (const Waiter& w : waiters_[*list]) {
+        Answer& answer = answers_[w.alias];
+        if (w.version != answer.version || answer.yes) continue;
+        answer.yes = true;
+        todo.push_back(w.alias);
+      }
+    }
+  }
+
+  const Data& data_;
+  std::vector<Answer> answers_;  // per typedef entry
+  // Per name that some alias's target strips to, the aliases waiting on it.
+  LookupMap<std::string, std::size_t> lists_;
+  std::vector<std::vector<Waiter>> waiters_;
+};
+
 Result<ABI, ABIError> ABI::from_str(std::string_view json) {
   auto definition = ABIDefinition::from_str(json);
   if (!definition.ok()) return fail(ABIError::json_error(make_cause(std::move(definition).error())));
@@ -304,9 +389,13 @@ Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
   // Each alias is checked against the aliases before it and every struct,
   // but no variant yet.
   data->typedefs.reserve(definition.types.size());
+  AliasAnswers aliases(*data);
   for (TypeDef& t : definition.types) {
-    if (is_type_in(*data, t.new_type_name)) return fail(integrity("type already exists: " + ticked(t.new_type_name)));
-    data->typedefs.insert_or_assign(std::move(t.new_type_name), std::move(t.type_));
+    if (aliases.is_type(t.new_type_name)) return fail(integrity("type already exists: " + ticked(t.new_type_name)));
+    const std::size_t hashed = TypedefMap::hash(t.new_type_name);
+    const std::size_t index = data->typedefs.index_of(t.new_type_name, hashed).value_or(data->typedefs.size());
+    data->typedefs.insert_or_assign(std::move(t.new_type_name), std::move(t.type_), hashed);
+    aliases.inserted(index);
   }
   data->actions.reserve(definition.actions.size());
   for (definition::Action& a : definition.actions) data->actions.insert_or_assign(a.name, std::move(a.type_));
@@ -344,22 +433,14 @@ Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
   return ABI(std::move(data));
 }
 
-bool ABI::is_type_in(const Data& data, TypeName type) {
-  TypeName current = type;
-  // More aliases followed than there are means one was met again: such a
-  // name is not a type, and the walk must end.
-  for (std::size_t followed = 0;; ++followed) {
-    const TypeName base = current.strip_suffixes();
-    if (base.builtin()) return true;
-    const std::size_t hashed = TypedefMap::hash(base.text());
-    if (data.structs.index_of(base.text(), hashed) || data.variants.index_of(base.text(), hashed)) return true;
-    const auto alias = data.typedefs.index_of(base.text(), hashed);
-    if (!alias || followed == data.typedefs.size()) return false;
-    current = TypeName(data.typedefs.entry(*alias).value);
-  }
+bool ABI::is_type(TypeName type) const {
+  const TypeName base = type.strip_suffixes();
+  if (base.builtin()) return true;
+  const std::size_t hashed = TypedefMap::hash(base.text());
+  // Validation made sure that every alias's target is a type.
+  return data_->structs.index_of(base.text(), hashed) || data_->variants.index_of(base.text(), hashed) ||
+         data_->typedefs.index_of(base.text(), hashed);
 }
-
-bool ABI::is_type(TypeName type) const { return is_type_in(*data_, type); }
 
 Result<void, ABIError> ABI::validate() const { return Validator(*data_).run(); }
 

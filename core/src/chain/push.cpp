@@ -6,6 +6,7 @@
 #include "pelk/chain/transaction.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 
 namespace pelk::chain {
 
@@ -19,7 +20,7 @@ std::string push_message(Name actor, Name contract, Name action, const json::Val
   out += ' ';
   out += action.text().view();
   out += ' ';
-  out += json::to_string(args);
+  out += json::to_string(shown_value(args));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include "events.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 
 namespace pelk::chain {
 
@@ -110,10 +111,10 @@ std::string join_lines(const TraceLines& lines) {
 
 Result<TraceLines, TraceLines> parse_trace(const json::Value& trace) {
   PELK_NAMED_EVENT(Level::Trace, events::kTarget, events::kParseTrace,
-                   diag::Field{"message", "parse trace: " + json::to_pretty_string(trace)});
+                   diag::Field{"message", "parse trace: " + json::to_pretty_string(shown_value(trace))});
   if (const json::Value* processed = find_member(trace, "processed")) return console_lines(*processed);
   if (const json::Value* error = find_member(trace, "error")) return fail(error_lines(*error));
-  return fail(TraceLines{"Unhandled case!! " + json::to_pretty_string(trace)});
+  return fail(TraceLines{"Unhandled case!! " + json::to_pretty_string(shown_value(trace))});
 }
 
 Result<void, TransactionError> log_tx_trace(const json::Value& trace) {

@@ -75,7 +75,7 @@ Result<void, TransactionError> read_member(Transaction& tx, std::string_view key
       }
     }
   });
-  if (!known) return fail(TransactionError::unknown_field(std::string(key)));
+  if (!known) return fail(TransactionError::unknown_field(key));
   return read;
 }
 

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk::json {
@@ -84,7 +85,7 @@ std::string unexpected_float(double value) {
   return text;
 }
 
-std::string unexpected_string(std::string_view text) { return "string " + debug_quote(text); }
+std::string unexpected_string(std::string_view text) { return "string " + debug_quote(shown_text(text)); }
 
 std::string unexpected_number(const Number& number) {
   switch (number.kind()) {

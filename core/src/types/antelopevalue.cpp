@@ -6,6 +6,7 @@
 #include "pelk/diag.hpp"
 #include "pelk/json/reader.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk {
@@ -40,11 +41,15 @@ auto lift(Result<P<type>, E>&& read) -> Result<AntelopeValue, decltype(wrap_erro
 
 diag::Field type_field(AntelopeType type) { return {"typename", std::string(debug_name(type))}; }
 
-// A field that shows its value unless it holds private-key material.
-template <class Show>
-diag::Field input_field(AntelopeType type, std::string_view name, Show show) {
-  if (type == T::PrivateKey) return diag::secret(name);
-  return {name, show()};
+// The input as a field: never for a private key, and for other types with
+// any text that may hold one redacted (a key given in the wrong place).
+diag::Field input_field(AntelopeType type, std::string_view repr) {
+  if (type == T::PrivateKey) return diag::secret("repr");
+  return {"repr", shown_text(repr)};
+}
+diag::Field input_field(AntelopeType type, const json::Value& v) {
+  if (type == T::PrivateKey) return diag::secret("v");
+  return {"v", json::to_debug_string(shown_value(v))};
 }
 
 // ---- text -------------------------------------------------------------------
@@ -225,7 +230,7 @@ Result<AntelopeValue, SerializeError> var_uint32_from_bin(ByteStream& stream) {
 InvalidValue InvalidValue::incompatible_variant_types(AntelopeType type, const json::Value& value) {
   InvalidValue e(Kind::IncompatibleVariantTypes, nullptr);
   e.type_ = type;
-  e.value_ = std::make_shared<const json::Value>(value);
+  e.value_ = std::make_shared<const json::Value>(shown_value(value));
   return e;
 }
 
@@ -243,7 +248,7 @@ InvalidValue InvalidValue::invalid_symbol(InvalidSymbol source) {
 
 InvalidValue InvalidValue::invalid_asset(std::string repr, InvalidAsset source) {
   InvalidValue e(Kind::Asset, make_cause(std::move(source)));
-  e.repr_ = std::move(repr);
+  e.repr_ = shown_text(repr);
   return e;
 }
 
@@ -302,14 +307,12 @@ std::string InvalidValue::debug_string() const {
 // ---- AntelopeValue ------------------------------------------------------------
 
 Result<AntelopeValue, InvalidValue> AntelopeValue::from_str(AntelopeType type, std::string_view repr) {
-  PELK_SPAN(span, diag::Level::Info, kTarget, "from_str", type_field(type),
-            input_field(type, "repr", [&] { return std::string(repr); }));
+  PELK_SPAN(span, diag::Level::Info, kTarget, "from_str", type_field(type), input_field(type, repr));
   return parse_text(type, repr);
 }
 
 Result<AntelopeValue, InvalidValue> AntelopeValue::from_variant(AntelopeType type, const json::Value& v) {
-  PELK_SPAN(span, diag::Level::Info, kTarget, "from_variant", type_field(type),
-            input_field(type, "v", [&] { return json::to_debug_string(v); }));
+  PELK_SPAN(span, diag::Level::Info, kTarget, "from_variant", type_field(type), input_field(type, v));
   switch (type) {
     case T::Bool:
       if (const bool* b = v.as_bool()) return make<T::Bool>(*b);

@@ -1,5 +1,6 @@
 #include "pelk/types/asset.hpp"
 
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk {
@@ -42,7 +43,7 @@ InvalidAsset InvalidAsset::parse_amount(ParseIntError source) {
 
 InvalidAsset InvalidAsset::amount_overflow(std::string amount) {
   InvalidAsset e(Kind::AmountOverflow);
-  e.amount_ = std::move(amount);
+  e.amount_ = shown_text(amount);
   return e;
 }
 

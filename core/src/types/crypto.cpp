@@ -16,20 +16,8 @@ namespace {
 
 constexpr std::size_t kChecksumSize = 4;
 
-// Shown instead of a text that could not be read and may hold a private key.
-constexpr std::string_view kHiddenText = diag::kRedacted;
-
-// A text without "_" has the shape of a WIF key; "PVT_" in any letter case
-// starts the other private-key form.
-bool may_hold_private_key(std::string_view text) {
-  if (text.find('_') == std::string_view::npos) return true;
-  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
-    if ((text[i] | 0x20) == 'p' && (text[i + 1] | 0x20) == 'v' && (text[i + 2] | 0x20) == 't' && text[i + 3] == '_') {
-      return true;
-    }
-  }
-  return false;
-}
+// A signature's 69 bytes take at most 95 characters, a compressed WIF key 52.
+static_assert(base58_max_length(SignatureType::size + kChecksumSize) < kMaxKeyBase58Length);
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -37,9 +25,17 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 std::string checksum_hex(std::span<const std::uint8_t> digest) { return to_hex(digest.first(kChecksumSize)); }
 
-// Decodes base58 into out; at least a checksum and one data byte.
+// Decodes base58 into out; at least a checksum and one data byte. Every
+// character is checked first, then the length, so that a long text is
+// refused before the decoding, whose cost grows with its square.
 Result<void, InvalidCryptoData> decode_checked(std::string_view text, std::vector<std::uint8_t>& out) {
-  PELK_TRY(out, base58_decode(text));
+  PELK_TRY_VOID(base58_check(text));
+  if (text.size() > kMaxKeyBase58Length) {
+    return fail(InvalidCryptoData::not_crypto_data("base58 text of " + std::to_string(text.size()) +
+                                                   " characters is longer than the limit of " +
+                                                   std::to_string(kMaxKeyBase58Length)));
+  }
+  out = base58_decode_checked(text);
   if (out.size() <= kChecksumSize) {
     return fail(InvalidCryptoData::not_crypto_data(
         "Invalid length for decoded base58 crypto data, needs to be at least 5, is " + std::to_string(out.size())));
@@ -88,6 +84,25 @@ std::optional<std::string_view> after_prefix(std::string_view text, std::string_
   text.remove_prefix(prefix.size());
   if (text[0] != '_' || !text.substr(1).starts_with(tag) || text[1 + tag.size()] != '_') return std::nullopt;
   return text.substr(tag.size() + 2);
+}
+
+// The most characters "{tag}_{base58 of data and checksum}" takes.
+std::size_t key_data_text_length(std::size_t data_size, std::string_view tag) {
+  return tag.size() + 1 + base58_max_length(data_size + kChecksumSize);
+}
+
+// Appends "{tag}_{base58 of data and checksum}" to out, which has room for
+// it: the text of a private key is then never copied on the way.
+void append_key_data(std::span<const std::uint8_t> data, std::string_view tag, std::string& out) {
+  std::vector<std::uint8_t> checked;
+  checked.reserve(data.size() + kChecksumSize);
+  WipeOnExit wipe_checked(checked);
+  checked.assign(data.begin(), data.end());
+  const Ripemd160Digest digest = ripemd160({data, bytes_of(tag)});
+  checked.insert(checked.end(), digest.begin(), digest.begin() + kChecksumSize);
+  out += tag;
+  out += '_';
+  base58_encode_to(checked, out);
 }
 
 bool is_canonical_half(const std::uint8_t* half) { return half[0] < 0x80 && !(half[0] == 0 && half[1] < 0x80); }
@@ -149,15 +164,9 @@ std::string InvalidCryptoData::debug_string() const {
 }
 
 std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
-  std::vector<std::uint8_t> buffer;
-  buffer.reserve(data.size() + kChecksumSize);
-  WipeOnExit wipe_buffer(buffer);
-  buffer.assign(data.begin(), data.end());
-  const Ripemd160Digest digest = ripemd160({data, bytes_of(tag)});
-  buffer.insert(buffer.end(), digest.begin(), digest.begin() + kChecksumSize);
-  std::string out(tag);
-  out += '_';
-  out += base58_encode(buffer);
+  std::string out;
+  out.reserve(key_data_text_length(data.size(), tag));
+  append_key_data(data, tag, out);
   return out;
 }
 
@@ -230,17 +239,17 @@ Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_str(std::stri
   if (after_prefix(text, Kind::prefix, key_type_tag(KeyType::WebAuthn))) {
     return fail(InvalidCryptoData::not_crypto_data("WebAuthn " + std::string(Kind::name) + "s are not supported"));
   }
-  // The message quotes the text unless it may be a private key, which no
-  // message shows.
-  const bool hide = kSecret || may_hold_private_key(text);
-  return fail(InvalidCryptoData::not_crypto_data(std::string(hide ? kHiddenText : text)));
+  return fail(InvalidCryptoData::not_crypto_data(shown_text(text)));
 }
 
 template <class Kind>
 std::string CryptoData<Kind>::to_string() const {
-  std::string out(Kind::prefix);
+  const std::string_view tag = key_type_tag(type_);
+  std::string out;
+  out.reserve(Kind::prefix.size() + 1 + key_data_text_length(kSize, tag));
+  out += Kind::prefix;
   out += '_';
-  out += key_data_to_string(data_, key_type_tag(type_));
+  append_key_data(data_, tag, out);
   return out;
 }
 

@@ -88,7 +88,7 @@ bool is_normalized(std::string_view text, std::uint64_t value) { return Name(val
 
 Result<Name, InvalidName> Name::from_str(std::string_view text) {
   if (const auto value = canonical_value(text)) return Name(*value);
-  if (text.size() > 13) return fail(InvalidName::too_long(std::string(text)));
+  if (text.size() > 13) return fail(InvalidName::too_long(text));
   const Name name(value_of(text));
   const Text normalized = name.text();
   if (normalized.view() != text) {

@@ -1,5 +1,6 @@
 #include "pelk/types/symbol.hpp"
 
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk {
@@ -33,7 +34,7 @@ bool is_valid_code(std::uint64_t code) {
 
 InvalidSymbol InvalidSymbol::too_long(std::string name) {
   InvalidSymbol e(Kind::TooLong);
-  e.text_ = std::move(name);
+  e.text_ = shown_text(name);
   return e;
 }
 

@@ -9,6 +9,7 @@
 #include "pelk/abiserializable.hpp"
 #include "pelk/error.hpp"
 #include "pelk/json/value.hpp"
+#include "pelk/secret.hpp"
 
 namespace pelk::abi {
 
@@ -40,16 +41,18 @@ class ABIError final : public Error {
   static ABIError decode_error(std::string message) { return {Kind::DecodeError, std::move(message), {}, {}}; }
   // "cannot deserialize ABIDefinition from JSON", caused by the JSON reader's error.
   static ABIError json_error(ErrorPtr source) { return {Kind::JsonError, {}, {}, std::move(source)}; }
+  // The name, values and texts given by a caller are kept as shown_text and
+  // shown_value have them, without any private key.
   // "unknown ABI with name: '{name}'".
-  static ABIError unknown_abi(std::string name) { return {Kind::UnknownABIError, std::move(name), {}, {}}; }
+  static ABIError unknown_abi(std::string_view name) { return {Kind::UnknownABIError, shown_text(name), {}, {}}; }
   // "cannot convert variant to AntelopeValue: {v}", caused by the tagged
   // value's conversion error.
-  static ABIError variant_conversion_error(json::Value v, ErrorPtr source) {
-    return {Kind::VariantConversionError, {}, std::move(v), std::move(source)};
+  static ABIError variant_conversion_error(const json::Value& v, ErrorPtr source) {
+    return {Kind::VariantConversionError, {}, shown_value(v), std::move(source)};
   }
   // "cannot convert given variant {value} to Antelope type \"{typename}\"".
-  static ABIError incompatible_variant_types(std::string type_name, json::Value value) {
-    return {Kind::IncompatibleVariantTypes, std::move(type_name), std::move(value), {}};
+  static ABIError incompatible_variant_types(std::string type_name, const json::Value& value) {
+    return {Kind::IncompatibleVariantTypes, std::move(type_name), shown_value(value), {}};
   }
 
   Kind kind() const { return kind_; }

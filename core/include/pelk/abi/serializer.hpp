@@ -20,9 +20,9 @@
 // varuint32 count and the elements; a sized array "T[N]" is exactly N
 // elements without a count, and encoding refuses an input array of another
 // length. Both coders stop at kMaxCoderDepth nested levels, and a decoding
-// may produce at most kDecodeValueAllowance + kDecodeValuesPerByte values
-// per input byte, so that data needing no bytes (arrays of empty structs)
-// cannot make it allocate without bound.
+// may have made at most kDecodeValueAllowance + kDecodeValuesPerByte values
+// per byte it has read, so that data needing no bytes (arrays of empty
+// structs) cannot make it allocate without bound, however long the input.
 
 #include <algorithm>
 #include <cstdint>
@@ -104,6 +104,8 @@ class LookupMap {
   std::size_t mask() const { return slots_.size() - 1; }
 
   std::vector<Entry> entries_;
+  // Each entry's hash, so that growing does not hash long keys again.
+  std::vector<std::size_t> hashes_;
   // Open addressing: entry index + 1, 0 for an empty slot; at most half full.
   std::vector<std::uint32_t> slots_;
 };
@@ -111,12 +113,13 @@ class LookupMap {
 template <class Key, class Value>
 void LookupMap<Key, Value>::reserve(std::size_t n) {
   entries_.reserve(n);
+  hashes_.reserve(n);
   std::size_t slots = 16;
   while (slots < 2 * n) slots *= 2;
   if (slots > slots_.size()) {
     slots_.assign(slots, 0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      std::size_t slot = hash(KeyView(entries_[i].key)) & mask();
+      std::size_t slot = hashes_[i] & mask();
       while (slots_[slot] != 0) slot = (slot + 1) & mask();
       slots_[slot] = static_cast<std::uint32_t>(i + 1);
     }
@@ -131,6 +134,7 @@ void LookupMap<Key, Value>::insert_or_assign(K&& key, V&& value, std::size_t has
     std::uint32_t& held = slots_[slot];
     if (held == 0) {
       entries_.emplace_back(std::forward<K>(key), std::forward<V>(value));
+      hashes_.push_back(hashed);
       held = static_cast<std::uint32_t>(entries_.size());
       return;
     }
@@ -161,8 +165,7 @@ T load(const char* at) {
 }
 
 // The bytes after the whole words, read in at most two loads that may
-// overlap bytes already read; with the length mixed in first, texts of one
-// length still differ in their words or their tail.
+// overlap bytes already read.
 inline std::uint64_t text_tail(const char* data, std::size_t size) {
   if (size >= 8) return load<std::uint64_t>(data + size - 8);
   if (size >= 4) return load<std::uint32_t>(data) | std::uint64_t{load<std::uint32_t>(data + size - 4)} << 32;
@@ -171,14 +174,52 @@ inline std::uint64_t text_tail(const char* data, std::size_t size) {
   return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
 }
 
-inline std::size_t hash_text(std::string_view text) {
-  static const std::uint64_t seed = hash_seed();
-  std::uint64_t h = seed ^ text.size();
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) h = mix(h ^ load<std::uint64_t>(text.data() + i));
-  if (i == text.size() && i != 0) return static_cast<std::size_t>(h);
-  return static_cast<std::size_t>(mix(h ^ text_tail(text.data(), text.size())));
+inline std::uint64_t seed() {
+  static const std::uint64_t value = hash_seed();
+  return value;
 }
+
+// A text is hashed as its words before the last 1 to 8 bytes, then those
+// bytes (text_tail), then its length. The state after the words depends on
+// them alone, so the hash of every prefix of a text can be had from the
+// states of one pass over it (PrefixHashes).
+inline std::size_t words_before_tail(std::size_t size) { return size == 0 ? 0 : (size - 1) / 8; }
+
+inline std::uint64_t next_state(std::uint64_t state, const char* word) { return mix(state ^ load<std::uint64_t>(word)); }
+
+inline std::size_t finish_hash(std::uint64_t state, const char* data, std::size_t size) {
+  return static_cast<std::size_t>(mix(state ^ text_tail(data, size)) + size * 0x9e3779b97f4a7c15ULL);
+}
+
+inline std::size_t hash_text(std::string_view text) {
+  std::uint64_t state = seed();
+  const std::size_t words = words_before_tail(text.size());
+  for (std::size_t i = 0; i < words; ++i) state = next_state(state, text.data() + 8 * i);
+  return finish_hash(state, text.data(), text.size());
+}
+
+// hash_text of each prefix of a text in constant time: the resolving of a
+// long chain of suffixes looks up every level of the text.
+class PrefixHashes {
+ public:
+  explicit PrefixHashes(std::string_view text) : text_(text) {
+    if (text.size() <= kDirect) return;
+    const std::size_t words = words_before_tail(text.size());
+    states_.reserve(words + 1);
+    states_.push_back(seed());
+    for (std::size_t i = 0; i < words; ++i) states_.push_back(next_state(states_.back(), text.data() + 8 * i));
+  }
+  std::size_t of(std::size_t length) const {
+    if (states_.empty()) return hash_text(text_.substr(0, length));
+    return finish_hash(states_[words_before_tail(length)], text_.data(), length);
+  }
+
+ private:
+  // Texts this short are hashed afresh for each prefix.
+  static constexpr std::size_t kDirect = 64;
+  std::string_view text_;
+  std::vector<std::uint64_t> states_;  // after 0, 1, 2, ... whole words
+};
 
 }  // namespace detail
 
@@ -196,7 +237,7 @@ inline constexpr std::size_t kMaxDecodeCount = 1'000'000;
 // The deepest nesting of types and data either coder follows: array,
 // optional and variant elements, struct fields and bases each add a level.
 inline constexpr std::size_t kMaxCoderDepth = 64;
-// A decoding of n bytes produces at most kDecodeValueAllowance +
+// A decoding that has read n bytes has made at most kDecodeValueAllowance +
 // kDecodeValuesPerByte * n values (every array item, optional or variant
 // payload, struct and field counts one).
 inline constexpr std::size_t kDecodeValueAllowance = 4096;
@@ -269,7 +310,7 @@ class ABI {
   Result<json::Value, ABIError> decode_struct(ByteStream& stream, const Struct& s) const;
 
  private:
-  class Builder;
+  class AliasAnswers;
   class Validator;
   class Resolver;
   class Encoder;
@@ -305,7 +346,6 @@ class ABI {
 
   explicit ABI(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
   static Result<ABI, ABIError> build(ABIDefinition definition);
-  static bool is_type_in(const Data& data, TypeName type);
   // Fills the resolved forms of a validated ABI; `uses` is what its
   // validation recorded.
   static void resolve_types(Data& data, const TypeUses& uses);

@@ -62,14 +62,16 @@ class TypeName {
     return *this;
   }
   // Removes levels with fundamental_type while any is left: the name an ABI
-  // looks up to tell whether the expression is a type.
-  constexpr TypeName strip_suffixes() const {
-    TypeName current = *this;
-    for (TypeName next = current.fundamental_type(); next.text_.size() != current.text_.size();
-         next = current.fundamental_type()) {
-      current = next;
+  // looks up to tell whether the expression is a type. One pass over the
+  // text, however many levels it has (see TypeLevels).
+  TypeName strip_suffixes() const {
+    // Most texts have no "]", and then only "?" levels.
+    if (text_.find(']') == std::string_view::npos) {
+      std::size_t size = text_.size();
+      while (size > 0 && text_[size - 1] == '?') --size;
+      return TypeName(text_.substr(0, size));
     }
-    return current;
+    return strip_bracketed_suffixes();
   }
   // The text without one final "$".
   constexpr TypeName without_binary_extension() const {
@@ -92,7 +94,52 @@ class TypeName {
   friend constexpr bool operator==(TypeName a, TypeName b) { return a.text_ == b.text_; }
 
  private:
+  TypeName strip_bracketed_suffixes() const;
+
   std::string_view text_;
+};
+
+// The levels of a type expression, each the fundamental_type of the one
+// before: "int8[]?[]", "int8[]?", "int8[]", "int8". Calling fundamental_type
+// on each level would search the whole text for its last brackets every time;
+// here the brackets found for one level serve the next ones, so walking every
+// level of a text costs one pass over it.
+class TypeLevels {
+ public:
+  // The suffix that fundamental_type removes from the current level.
+  enum class Suffix : std::uint8_t { None, Array, SizedArray, Optional };
+
+  explicit TypeLevels(TypeName type);
+
+  TypeName current() const { return TypeName(text_.substr(0, size_)); }
+  Suffix suffix() const { return suffix_; }
+  // The count's digits, when the suffix is SizedArray.
+  std::string_view sized_digits() const { return text_.substr(open_ + 1, close_ - open_ - 1); }
+  // current().fundamental_type().
+  TypeName fundamental() const { return TypeName(text_.substr(0, next_size_)); }
+  // Moves to fundamental(); false, staying put, when there is no suffix.
+  bool next();
+
+ private:
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  void read_level();
+  // The last c before the current level's end, searched only below the one
+  // found for an earlier level when that one is no longer inside.
+  std::size_t last_inside(char c, std::size_t found_before) const;
+  bool digits_between_brackets();
+
+  std::string_view text_;
+  std::size_t size_;
+  std::size_t close_ = npos;  // the last ']' of the current level
+  std::size_t open_ = npos;   // its last '['
+  Suffix suffix_ = Suffix::None;
+  std::size_t next_size_ = 0;
+  // The answer of digits_between_brackets for one pair of brackets, which
+  // stays the same while "?" levels are taken off after them.
+  std::size_t checked_open_ = npos;
+  std::size_t checked_close_ = npos;
+  bool checked_digits_ = false;
 };
 
 }  // namespace pelk::abi

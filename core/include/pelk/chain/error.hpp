@@ -15,6 +15,7 @@
 #include "pelk/hex.hpp"
 #include "pelk/json/error.hpp"
 #include "pelk/json/value.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/types/crypto.hpp"
 #include "pelk/types/name.hpp"
 
@@ -37,9 +38,9 @@ class ActionError final : public Error {
   // "Invalid value: {message}".
   static ActionError invalid_value(std::string message) { return {Kind::InvalidValue, std::move(message), {}, {}}; }
   // "Cannot convert action['{field_name}'] to str, actual type: {value}",
-  // the value in its debug form.
-  static ActionError field_type(std::string field_name, json::Value value) {
-    return {Kind::FieldType, std::move(field_name), std::move(value), {}};
+  // the value in its debug form, without any private key (shown_value).
+  static ActionError field_type(std::string field_name, const json::Value& value) {
+    return {Kind::FieldType, std::move(field_name), shown_value(value), {}};
   }
 
   Kind kind() const { return kind_; }
@@ -82,8 +83,8 @@ class TransactionError final : public Error {
     Signing,
   };
 
-  // "unknown field: '{name}'".
-  static TransactionError unknown_field(std::string name) { return {Kind::UnknownField, std::move(name), {}}; }
+  // "unknown field: '{name}'", unless the name may hold a private key.
+  static TransactionError unknown_field(std::string_view name) { return {Kind::UnknownField, shown_text(name), {}}; }
   // "cannot convert field to required target type", caused by the conversion error.
   static TransactionError field_conversion(ConversionError source) {
     return {Kind::FieldConversion, {}, make_cause(std::move(source))};

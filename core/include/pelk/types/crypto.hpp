@@ -24,6 +24,11 @@
 
 namespace pelk {
 
+// The longest base58 part of a key or signature text that is decoded: well
+// above what any of them takes, so that a long text is refused before the
+// decoding, whose cost grows with the square of the length.
+inline constexpr std::size_t kMaxKeyBase58Length = 128;
+
 enum class KeyType : std::uint8_t { K1 = 0, R1 = 1, WebAuthn = 2 };
 
 // "K1", "R1", "WA": the tag inside texts and checksums.
@@ -106,8 +111,9 @@ class CryptoData {
 
   // Reads the text form; public keys also in the legacy "EOS" form, private
   // keys also as WIF (any text without "_"). An unrecognised text is quoted in
-  // the error unless it may hold a private key: never for the private-key
-  // parser, and not when it has no "_" or contains "PVT_" in any letter case.
+  // the error unless it may hold a private key (may_hold_private_key). A
+  // base58 part longer than kMaxKeyBase58Length is refused before it is
+  // decoded.
   static Result<CryptoData, InvalidCryptoData> from_str(std::string_view text);
 
   // Exactly kSize bytes, else InvalidDataSize.

@@ -10,6 +10,7 @@
 #include "pelk/abiserializable.hpp"
 #include "pelk/error.hpp"
 #include "pelk/result.hpp"
+#include "pelk/secret.hpp"
 
 namespace pelk {
 
@@ -17,7 +18,8 @@ class InvalidName final : public Error {
  public:
   enum class Kind { TooLong, InvalidNormalization };
 
-  static InvalidName too_long(std::string name) { return {Kind::TooLong, std::move(name), {}}; }
+  // The text is quoted unless it may hold a private key.
+  static InvalidName too_long(std::string_view name) { return {Kind::TooLong, shown_text(name), {}}; }
   static InvalidName invalid_normalization(std::string given, std::string normalized) {
     return {Kind::InvalidNormalization, std::move(given), std::move(normalized)};
   }
