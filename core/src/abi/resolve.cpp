@@ -182,7 +182,6 @@ class Resolver {
   void resolve_variant(std::size_t index) {
     const Variant& v = data_.variants.entry(index).value;
     ResolvedVariant& out = data_.resolved_variants[index];
-    out.definition = &v;
     const std::size_t first = data_.resolved_alternatives.size();
     for (const std::string& type : v.types) {
       data_.resolved_alternatives.push_back({type, resolve_known(uses_.alternatives[data_.resolved_alternatives.size()])});

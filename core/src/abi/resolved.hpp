@@ -113,11 +113,9 @@ struct ResolvedAlternative {
 };
 
 struct ResolvedVariant {
-  const definition::Variant* definition = nullptr;
   std::span<const ResolvedAlternative> alternatives;  // in listed order
   bool holds_private_key = false;                     // in any alternative
 
-  std::string_view name() const { return definition->name; }
   // The position of the first alternative whose text is exactly type.
   std::optional<std::uint32_t> position(std::string_view type) const {
     for (std::size_t i = 0; i < alternatives.size(); ++i) {

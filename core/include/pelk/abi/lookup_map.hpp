@@ -31,7 +31,6 @@ class LookupMap {
   };
 
   std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
   const Entry& entry(std::size_t index) const { return entries_[index]; }
@@ -50,7 +49,6 @@ class LookupMap {
     const auto index = index_of(key);
     return index ? &entries_[*index].value : nullptr;
   }
-  bool contains(KeyView key) const { return index_of(key).has_value(); }
 
   void reserve(std::size_t n);
   // Sets key to value: an existing key keeps its place and takes the new
