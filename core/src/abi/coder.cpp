@@ -125,8 +125,9 @@ StructForm::StructForm(const ABI& abi, const Struct& s) {
   fields_.reserve(s.fields.size());
   for (const Field& field : s.fields) {
     const TypeName declared(field.type_);
-    fields_.push_back(ResolvedField{field.name, declared, &resolve(abi, declared.without_binary_extension(), scratch_)});
-    local_.holds_private_key = local_.holds_private_key || fields_.back().resolved->holds_private_key;
+    const ResolvedType& resolved = resolve(abi, declared.without_binary_extension(), scratch_);
+    fields_.push_back(ResolvedField{field.name, declared, &resolved});
+    local_.holds_private_key = local_.holds_private_key || resolved.holds_private_key;
   }
   local_.fields = fields_;
   form_ = &local_;

@@ -255,7 +255,8 @@ const ResolvedType& resolve(const ABI& abi, TypeName type, ResolvedScratch& scra
   const ResolvedType* last = nullptr;
   nodes.for_each([&last](const ResolvedType& node) { last = &node; }, made_before);
   if (last != nullptr) {
-    const bool holds = last->element != nullptr ? last->element->holds_private_key : holds_private_key_itself(*last);
+    const bool holds =
+        last->element != nullptr ? last->element->holds_private_key : holds_private_key_itself(*last);
     nodes.for_each([holds](ResolvedType& node) { node.holds_private_key = holds; }, made_before);
   }
   return resolved;

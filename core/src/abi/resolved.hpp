@@ -146,8 +146,9 @@ class ResolvedTypeArena {
   // they were made.
   template <class F>
   void for_each(F f, std::size_t from = 0) {
-    for (std::size_t at = from; at < size(); ++at) {
-      f(*std::launder(reinterpret_cast<ResolvedType*>(chunks_[at / chunk_size_][at % chunk_size_].bytes)));
+    for (std::size_t chunk = from / chunk_size_, at = from % chunk_size_; chunk < chunks_.size(); ++chunk, at = 0) {
+      const std::size_t count = chunk + 1 == chunks_.size() ? used_ : chunk_size_;
+      for (; at < count; ++at) f(*std::launder(reinterpret_cast<ResolvedType*>(chunks_[chunk][at].bytes)));
     }
   }
 
