@@ -18,10 +18,11 @@ class KeyHolders {
   explicit KeyHolders(ABIData& data)
       : data_(data),
         types_(static_cast<std::uint32_t>(data.nodes.size())),
-        structs_(static_cast<std::uint32_t>(data.resolved_structs.size())),
-        holds_(types_ + structs_ + data.resolved_variants.size(), false) {}
+        structs_(static_cast<std::uint32_t>(data.resolved_structs.size())) {}
 
   void run() {
+    // Without a private key anywhere, nothing holds one.
+    if (!find_private_keys()) return;
     index_containers();
     walk_up();
     data_.nodes.for_each([this](ResolvedType& type) { type.holds_private_key = holds_[type.index]; });
@@ -67,22 +68,26 @@ class KeyHolders {
     for_each_edge([&](std::uint32_t part, std::uint32_t whole) { containers_[next[part]++] = whole; });
   }
 
-  void walk_up() {
-    std::vector<std::uint32_t> todo;
-    data_.nodes.for_each([&](const ResolvedType& type) {
-      if (type.kind == ResolvedType::Kind::Builtin && type.builtin == AntelopeType::PrivateKey) {
-        holds_[id(type)] = true;
-        todo.push_back(id(type));
-      }
+  // Marks the private keys themselves; false when there are none.
+  bool find_private_keys() {
+    data_.nodes.for_each([this](const ResolvedType& type) {
+      if (type.kind == ResolvedType::Kind::Builtin && type.builtin == AntelopeType::PrivateKey) todo_.push_back(id(type));
     });
-    while (!todo.empty()) {
-      const std::uint32_t part = todo.back();
-      todo.pop_back();
+    if (todo_.empty()) return false;
+    holds_.assign(types_ + structs_ + data_.resolved_variants.size(), false);
+    for (const std::uint32_t key : todo_) holds_[key] = true;
+    return true;
+  }
+
+  void walk_up() {
+    while (!todo_.empty()) {
+      const std::uint32_t part = todo_.back();
+      todo_.pop_back();
       for (std::uint32_t at = first_[part]; at < first_[part + 1]; ++at) {
         const std::uint32_t whole = containers_[at];
         if (holds_[whole]) continue;
         holds_[whole] = true;
-        todo.push_back(whole);
+        todo_.push_back(whole);
       }
     }
   }
@@ -93,6 +98,7 @@ class KeyHolders {
   std::vector<bool> holds_;  // per node
   std::vector<std::uint32_t> first_;
   std::vector<std::uint32_t> containers_;
+  std::vector<std::uint32_t> todo_;  // holders whose containers are yet to be marked
 };
 
 }  // namespace

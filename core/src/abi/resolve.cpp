@@ -62,7 +62,7 @@ class Resolver {
     prepare_records();
     data_.resolved.reserve(data_.typedefs.size() * 2 + data_.structs.size() + data_.variants.size() + 32);
     for (std::size_t i = 0; i < data_.typedefs.size(); ++i) {
-      resolve(data_.typedefs.entry(i).key);
+      resolve(data_.typedefs.entry(i).key, data_.typedefs.hash_at(i));
       resolve(data_.typedefs.entry(i).value);
     }
     for (std::size_t i = 0; i < data_.structs.size(); ++i) resolve_struct(i);
@@ -74,9 +74,10 @@ class Resolver {
   // until one that is already known or that has no element. Each text is
   // walked level by level in one pass (TypeLevels, PrefixHashes), so that a
   // long run of suffixes costs its length, not its length squared.
-  static const ResolvedType* resolve_chain(const ABIData& data, TypeName type, ResolvedTypeArena& nodes,
+  // `type_hash` is the hash of type's text.
+  static const ResolvedType* resolve_chain(const ABIData& data, TypeName type, std::size_t type_hash,
+                                           ResolvedTypeArena& nodes,
                                            LookupMap<std::string_view, const ResolvedType*>* memo) {
-    const std::size_t type_hash = TypedefMap::hash(type.text());
     if (const auto known = data.resolved.index_of(type.text(), type_hash)) return data.resolved.entry(*known).value;
     std::optional<TypeLevels> levels(std::in_place, type);
     std::optional<PrefixHashes> hashes(std::in_place, type.text());
@@ -151,13 +152,16 @@ class Resolver {
     data_.resolved_variants.resize(data_.variants.size());
   }
 
-  const ResolvedType* resolve(TypeName type) { return resolve_chain(data_, type, data_.nodes, &data_.resolved); }
+  const ResolvedType* resolve(TypeName type, std::size_t hashed) {
+    return resolve_chain(data_, type, hashed, data_.nodes, &data_.resolved);
+  }
+  const ResolvedType* resolve(TypeName type) { return resolve(type, TypedefMap::hash(type.text())); }
 
   // The text at a position in uses_.known, resolved once: most fields share
   // a few types.
   const ResolvedType* resolve_known(std::uint32_t position) {
     const ResolvedType*& node = known_nodes_[position];
-    if (node == nullptr) node = resolve(uses_.known.entry(position).key);
+    if (node == nullptr) node = resolve(uses_.known.entry(position).key, uses_.known.hash_at(position));
     return node;
   }
 
@@ -176,7 +180,7 @@ class Resolver {
       data_.resolved_fields.push_back(ResolvedField{field.name, field.type_, resolved});
     }
     out.fields = std::span(data_.resolved_fields).subspan(first, s.fields.size());
-    resolve(s.name);
+    resolve(s.name, data_.structs.hash_at(index));
   }
 
   void resolve_variant(std::size_t index) {
@@ -187,7 +191,7 @@ class Resolver {
       data_.resolved_alternatives.push_back({type, resolve_known(uses_.alternatives[data_.resolved_alternatives.size()])});
     }
     out.alternatives = std::span(data_.resolved_alternatives).subspan(first, v.types.size());
-    resolve(v.name);
+    resolve(v.name, data_.variants.hash_at(index));
   }
 
   // Fills node for the level that `levels` stands at, its rtype, leaving
@@ -248,7 +252,8 @@ const ResolvedType* find_resolved(const ABI& abi, TypeName type) {
 const ResolvedType& resolve(const ABI& abi, TypeName type, ResolvedScratch& scratch) {
   ResolvedTypeArena& nodes = scratch.nodes_;
   const std::size_t made_before = nodes.size();
-  const ResolvedType& resolved = *Resolver::resolve_chain(data_of(abi), type, nodes, nullptr);
+  const ResolvedType& resolved =
+      *Resolver::resolve_chain(data_of(abi), type, TypedefMap::hash(type.text()), nodes, nullptr);
   // The nodes made here are one chain, each level an array or optional of
   // the next: all of them hold a key exactly when the last one's element,
   // a type of the ABI's own, does, or else the last one itself.

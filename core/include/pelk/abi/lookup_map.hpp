@@ -34,6 +34,8 @@ class LookupMap {
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
   const Entry& entry(std::size_t index) const { return entries_[index]; }
+  // hash() of the key of the entry at index.
+  std::size_t hash_at(std::size_t index) const { return hashes_[index]; }
 
   // The position of key's entry; `hashed` is hash(key).
   std::optional<std::size_t> index_of(KeyView key, std::size_t hashed) const {
@@ -41,7 +43,7 @@ class LookupMap {
     for (std::size_t slot = hashed & mask();; slot = (slot + 1) & mask()) {
       const std::uint32_t held = slots_[slot];
       if (held == 0) return std::nullopt;
-      if (KeyView(entries_[held - 1].key) == key) return held - 1;
+      if (hashes_[held - 1] == hashed && KeyView(entries_[held - 1].key) == key) return held - 1;
     }
   }
   std::optional<std::size_t> index_of(KeyView key) const { return index_of(key, hash(key)); }
@@ -102,7 +104,7 @@ void LookupMap<Key, Value>::insert_or_assign(K&& key, V&& value, std::size_t has
       held = static_cast<std::uint32_t>(entries_.size());
       return;
     }
-    if (KeyView(entries_[held - 1].key) == KeyView(key)) {
+    if (hashes_[held - 1] == hashed && KeyView(entries_[held - 1].key) == KeyView(key)) {
       entries_[held - 1].value = std::forward<V>(value);
       return;
     }
