@@ -99,7 +99,7 @@ class Validator {
     return {};
   }
 
-  // Room for every text that may reach is_type.
+  // Room for every text that may be kept.
   void reserve_uses() {
     std::size_t fields = 0;
     for (const auto& entry : data_.structs) fields += entry.value.fields.size();
@@ -107,16 +107,20 @@ class Validator {
     for (const auto& entry : data_.variants) alternatives += entry.value.types.size();
     uses_.fields.reserve(fields);
     uses_.alternatives.reserve(alternatives);
-    uses_.known.reserve(fields + alternatives + data_.typedefs.size() + data_.actions.size() + data_.tables.size() +
-                        data_.action_results.size());
+    uses_.known.reserve(fields + alternatives);
   }
 
-  // is_type, answered once per distinct text: an ABI names the same few
-  // types in most of its fields.
-  bool is_type(TypeName type) { return uses_.known.entry(check(type)).value; }
+  // is_type of a text that no field or alternative names (an alias's
+  // target, the type of an action, a table or an action result): taken from
+  // the texts checked when it is one, else found without keeping it.
+  bool is_type(TypeName type) {
+    const std::size_t hashed = TypedefMap::hash(type.text());
+    if (const auto at = uses_.known.index_of(type.text(), hashed)) return uses_.known.entry(*at).value;
+    return find_type(type, hashed);
+  }
 
   // The position of type's text among the texts checked, checking it the
-  // first time.
+  // first time: an ABI names the same few types in most of its fields.
   std::uint32_t check(TypeName type) {
     const std::size_t hashed = TypedefMap::hash(type.text());
     if (const auto at = uses_.known.index_of(type.text(), hashed)) return static_cast<std::uint32_t>(*at);
