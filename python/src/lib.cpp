@@ -142,13 +142,13 @@ bool exec_pelk(py::Handle module) {
 
 // The top module's slot table, as the export hook hands it out; the
 // definition for PyInit_pelk is made from it.
-PyModuleDef_Slot top_slots[] = {
-    py::exec_slot<&exec_pelk>(),
-    {Py_mod_abi, &py::abi_info},
-    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
-    {Py_mod_name, const_cast<char*>("pelk")},
-    {Py_mod_doc, const_cast<char*>(kDoc)},
-    {0, nullptr},
+py::ExportSlot top_slots[] = {
+    py::static_slot(Py_mod_exec, py::exec_function<&exec_pelk>()),
+    py::static_slot(Py_mod_abi, &py::abi_info()),
+    py::static_slot(Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED),
+    py::static_slot(Py_mod_name, "pelk"),
+    py::static_slot(Py_mod_doc, kDoc),
+    py::kEndSlot,
 };
 
 PyModuleDef& top_definition() {
