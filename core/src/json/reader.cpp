@@ -14,79 +14,16 @@ namespace pelk::json {
 namespace {
 
 using Kind = JsonError::Kind;
-
-static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHigh = 0x8080808080808080u;
-
-std::uint64_t load_word(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
+using detail::skip_to_escape;
+using detail::skip_whitespace;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-bool is_whitespace(unsigned char c) {
-  constexpr std::uint64_t kMask = (1ull << ' ') | (1ull << '\n') | (1ull << '\t') | (1ull << '\r');
-  return c <= ' ' && ((kMask >> c) & 1) != 0;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The first byte at or after p that is not whitespace, or end.
-[[gnu::always_inline]] inline const char* skip_whitespace(const char* p, const char* end) {
-  while (p < end) {
-    if (!is_whitespace(static_cast<unsigned char>(*p))) return p;
-    // A single blank, as after a colon: the byte after it is looked at
-    // together with it rather than after it.
-    if (end - p >= 2 && !is_whitespace(static_cast<unsigned char>(p[1]))) return p + 1;
-    ++p;
-    // Most other whitespace is an indent after a newline: spaces go eight at
-    // a time.
-    for (; end - p >= 8; p += 8) {
-      const std::uint64_t others = load_word(p) ^ (kOnes * ' ');
-      if (others != 0) {
-        p += std::countr_zero(others) / 8;
-        break;
-      }
-    }
-  }
-  return p;
-}
-
-// The first byte at or after p that ends a plain run of a string: a quote,
-// a backslash or a control character; or end. Eight bytes at a time where it
-// can. Sets non_ascii when the run may hold a byte above 0x7f.
-[[gnu::always_inline]] inline const char* skip_to_escape(const char* p, const char* end, bool& non_ascii) {
-  std::uint64_t high = 0;
-  for (; end - p >= 8; p += 8) {
-    const std::uint64_t chunk = load_word(p);
-    const std::uint64_t quote = chunk ^ (kOnes * '"');
-    const std::uint64_t backslash = chunk ^ (kOnes * '\\');
-    // A byte is flagged when it is zero after the xor, or below 0x20; the
-    // lowest flag is exact.
-    const std::uint64_t hits = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                               ((chunk - kOnes * 0x20) & ~chunk);
-    high |= chunk;
-    if ((hits & kHigh) != 0) {
-      non_ascii |= (high & kHigh) != 0;
-      return p + std::countr_zero(hits & kHigh) / 8;
-    }
-  }
-  non_ascii |= (high & kHigh) != 0;
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    non_ascii |= c >= 0x80;
-  }
-  return p;
 }
 
 // Whether the number token (sign, digits, fraction, exponent) that the float
@@ -142,20 +79,16 @@ void TextDeserializer::locate_at(JsonError& error, std::size_t index) const {
   error.set_position(1 + lines, index - line_start);
 }
 
-// Notes a failure at the last byte read; at is where reading stopped.
-std::nullptr_t TextDeserializer::fail_here(Kind kind, const char* at) {
-  move_to(at);
-  failed_kind_ = kind;
-  failed_at_ = index_;
+std::nullptr_t TextDeserializer::fail_with(JsonError error) {
+  failed_with_.emplace(std::move(error));
   return nullptr;
 }
 
-// Notes a failure at the byte about to be read, the one at at.
-std::nullptr_t TextDeserializer::fail_ahead(Kind kind, const char* at) {
-  move_to(at);
-  failed_kind_ = kind;
-  failed_at_ = std::min(text_.size(), index_ + 1);
-  return nullptr;
+JsonError TextDeserializer::take_failure() {
+  if (!failed_with_) return failure();
+  JsonError error = std::move(*failed_with_);
+  failed_with_.reset();
+  return error;
 }
 
 JsonError TextDeserializer::failure() const {
@@ -173,16 +106,10 @@ Result<void, JsonError> TextDeserializer::finish() {
   const char* p = skip_whitespace(cursor(), end());
   if (p != end()) {
     fail_ahead(Kind::TrailingCharacters, p);
-    return fail(failure());
+    return fail(take_failure());
   }
   move_to(p);
   return {};
-}
-
-// Called at the opening bracket.
-const char* TextDeserializer::enter_container(const char* p) {
-  if (--remaining_depth_ == 0) return fail_ahead(Kind::RecursionLimitExceeded, p);
-  return p + 1;
 }
 
 // Scalars
@@ -277,25 +204,6 @@ const char* TextDeserializer::parse_number(const char* p, bool positive, Number&
     return fail_here(Kind::NumberOutOfRange, p);
   }
   out = Number::from_f64(value);
-  return p;
-}
-
-// Called after the opening quote. A string without escapes is a view into
-// the text; one with escapes is decoded into the scratch buffer. The plain
-// ASCII case is inlined into each caller, so that the view stays in
-// registers on its way into a result.
-[[gnu::always_inline]] inline const char* TextDeserializer::parse_str(const char* p, Str& out) {
-  const char* const start = p;
-  bool non_ascii = false;
-  p = skip_to_escape(p, end(), non_ascii);
-  if (p != end() && *p == '"' && !non_ascii) [[likely]] {
-    out = Str{std::string_view(start, static_cast<std::size_t>(p - start)), true};
-    return p + 1;
-  }
-  bool copied = false;
-  p = finish_str(start, p, non_ascii, copied);
-  if (p == nullptr) return nullptr;
-  out = copied ? Str{scratch_, false} : Str{std::string_view(start, static_cast<std::size_t>(p - 1 - start)), true};
   return p;
 }
 
@@ -426,174 +334,82 @@ JsonError TextDeserializer::peek_invalid_type(const char* p, const Expected& exp
   return locate(JsonError::invalid_type(std::move(unexpected), expected.str()));
 }
 
+// The public steps: each runs its step from index_ and keeps where it stopped.
+
 Result<Deserializer::Str, JsonError> TextDeserializer::read_str(const Expected& expected) {
-  const char* p = skip_whitespace(cursor(), end());
-  if (p == end()) {
-    fail_ahead(Kind::EofWhileParsingValue, p);
-    return fail(failure());
-  }
-  if (*p != '"') return fail(peek_invalid_type(p, expected));
   Str s{};
-  p = parse_str(p + 1, s);
-  if (p == nullptr) return fail(failure());
+  const char* p = read_str_at(cursor(), expected, s);
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return s;
 }
 
-Result<Number, JsonError> TextDeserializer::read_number(const Expected& expected) {
-  const char* p = skip_whitespace(cursor(), end());
-  if (p == end()) {
-    fail_ahead(Kind::EofWhileParsingValue, p);
-    return fail(failure());
-  }
+const char* TextDeserializer::read_number_at(const char* p, const Expected& expected, Number& out) {
+  p = skip_whitespace(p, end());
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
   const bool positive = *p != '-';
-  if (positive && !is_digit(*p)) return fail(peek_invalid_type(p, expected));
+  if (positive && !is_digit(*p)) return fail_with(peek_invalid_type(p, expected));
+  return parse_number(positive ? p : p + 1, positive, out);
+}
+
+Result<Number, JsonError> TextDeserializer::read_number(const Expected& expected) {
   Number n;
-  p = parse_number(positive ? p : p + 1, positive, n);
-  if (p == nullptr) return fail(failure());
+  const char* p = read_number_at(cursor(), expected, n);
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return n;
 }
 
-// Containers
-
 Result<Deserializer::Form, JsonError> TextDeserializer::open_record(const Expected& expected) {
-  const char* p = skip_whitespace(cursor(), end());
-  if (p == end()) {
-    fail_ahead(Kind::EofWhileParsingValue, p);
-    return fail(failure());
-  }
-  const char bracket = *p;
-  if (bracket != '[' && bracket != '{') return fail(peek_invalid_type(p, expected));
-  p = enter_container(p);
-  if (p == nullptr) return fail(failure());
+  Form form{};
+  const char* p = open_record_at(cursor(), expected, form);
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
-  return bracket == '[' ? Form::Array : Form::Object;
+  return form;
 }
 
 Result<void, JsonError> TextDeserializer::open_seq(const Expected& expected) {
-  const char* p = skip_whitespace(cursor(), end());
-  if (p == end()) {
-    fail_ahead(Kind::EofWhileParsingValue, p);
-    return fail(failure());
-  }
-  if (*p != '[') return fail(peek_invalid_type(p, expected));
-  p = enter_container(p);
-  if (p == nullptr) return fail(failure());
+  const char* p = open_seq_at(cursor(), expected);
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return {};
-}
-
-// Stops at the next element, or at the closing bracket.
-[[gnu::always_inline]] inline const char* TextDeserializer::element_ahead(const char* p, bool& first, bool& more) {
-  const char* const e = end();
-  p = skip_whitespace(p, e);
-  more = false;
-  if (p == e) return fail_ahead(Kind::EofWhileParsingList, p);
-  if (*p == ']') return p;
-  more = true;
-  if (first) {
-    first = false;
-    return p;
-  }
-  if (*p != ',') return fail_ahead(Kind::ExpectedListCommaOrEnd, p);
-  p = skip_whitespace(p + 1, e);
-  if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
-  if (*p == ']') return fail_ahead(Kind::TrailingComma, p);
-  return p;
 }
 
 Result<bool, JsonError> TextDeserializer::next_element(bool& first) {
   bool more = false;
-  const char* p = element_ahead(cursor(), first, more);
-  if (p == nullptr) return fail(failure());
+  const char* p = next_element_at(cursor(), first, more);
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return more;
 }
 
-// Stops at the next key's opening quote, or at the closing brace.
-[[gnu::always_inline]] inline const char* TextDeserializer::key_ahead(const char* p, bool& first, bool& more) {
-  const char* const e = end();
-  p = skip_whitespace(p, e);
-  more = false;
-  if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
-  if (*p == '}') return p;
-  more = true;
-  if (first) {
-    first = false;
-    if (*p != '"') return fail_ahead(Kind::KeyMustBeAString, p);
-    return p;
-  }
-  if (*p != ',') return fail_ahead(Kind::ExpectedObjectCommaOrEnd, p);
-  p = skip_whitespace(p + 1, e);
-  if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
-  if (*p == '"') return p;
-  if (*p == '}') return fail_ahead(Kind::TrailingComma, p);
-  return fail_ahead(Kind::KeyMustBeAString, p);
-}
-
 Result<std::optional<std::string_view>, JsonError> TextDeserializer::next_key(bool& first) {
   bool more = false;
-  const char* p = key_ahead(cursor(), first, more);
-  if (p == nullptr) return fail(failure());
-  if (!more) {
-    move_to(p);
-    return std::optional<std::string_view>();
-  }
-  Str key{};
-  p = parse_str(p + 1, key);
-  if (p == nullptr) return fail(failure());
+  std::string_view key;
+  const char* p = next_key_at(cursor(), first, more, key);
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
-  return std::optional<std::string_view>(key.text);
-}
-
-[[gnu::always_inline]] inline const char* TextDeserializer::parse_colon(const char* p) {
-  p = skip_whitespace(p, end());
-  if (p == end()) return fail_ahead(Kind::EofWhileParsingObject, p);
-  if (*p != ':') return fail_ahead(Kind::ExpectedColon, p);
-  return p + 1;
+  if (!more) return std::optional<std::string_view>();
+  return std::optional<std::string_view>(key);
 }
 
 Result<void, JsonError> TextDeserializer::begin_value() {
-  const char* p = parse_colon(cursor());
-  if (p == nullptr) return fail(failure());
+  const char* p = begin_value_at(cursor());
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return {};
 }
 
-const char* TextDeserializer::close_seq_step(const char* p) {
-  const char* const e = end();
-  ++remaining_depth_;
-  p = skip_whitespace(p, e);
-  if (p == e) return fail_ahead(Kind::EofWhileParsingList, p);
-  if (*p == ']') return p + 1;
-  if (*p == ',') {
-    p = skip_whitespace(p + 1, e);
-    return fail_ahead(p != e && *p == ']' ? Kind::TrailingComma : Kind::TrailingCharacters, p);
-  }
-  return fail_ahead(Kind::TrailingCharacters, p);
-}
-
-const char* TextDeserializer::close_map_step(const char* p) {
-  const char* const e = end();
-  ++remaining_depth_;
-  p = skip_whitespace(p, e);
-  if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
-  if (*p == '}') return p + 1;
-  if (*p == ',') return fail_ahead(Kind::TrailingComma, p);
-  return fail_ahead(Kind::TrailingCharacters, p);
-}
-
 Result<void, JsonError> TextDeserializer::close_seq() {
-  const char* p = close_seq_step(cursor());
-  if (p == nullptr) return fail(failure());
+  const char* p = close_seq_at(cursor());
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return {};
 }
 
 Result<void, JsonError> TextDeserializer::close_map() {
-  const char* p = close_map_step(cursor());
-  if (p == nullptr) return fail(failure());
+  const char* p = close_map_at(cursor());
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return {};
 }
@@ -663,7 +479,7 @@ Result<void, JsonError> TextDeserializer::read_value(Value& out) {
   if (p == nullptr) {
     value_stack_.clear();
     member_stack_.clear();
-    return fail(failure());
+    return fail(take_failure());
   }
   move_to(p);
   return {};
@@ -678,13 +494,13 @@ const char* TextDeserializer::parse_array(const char* p, Array& out) {
   bool first = true;
   while (true) {
     bool more = false;
-    p = element_ahead(p, first, more);
+    p = next_element_at(p, first, more);
     if (p == nullptr) return nullptr;
     if (!more) break;
     p = parse_into(p, push);
     if (p == nullptr) return nullptr;
   }
-  p = close_seq_step(p);
+  p = close_seq_at(p);
   if (p == nullptr) return nullptr;
   const auto items = value_stack_.begin() + static_cast<std::ptrdiff_t>(base);
   out.assign(std::make_move_iterator(items), std::make_move_iterator(value_stack_.end()));
@@ -702,16 +518,14 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
   bool first = true;
   while (true) {
     bool more = false;
-    p = key_ahead(p, first, more);
+    std::string_view key;
+    p = next_key_at(p, first, more, key);
     if (p == nullptr) return nullptr;
     if (!more) break;
-    Str key{};
-    p = parse_str(p + 1, key);
-    if (p == nullptr) return nullptr;
     std::size_t at = member_stack_.size();
     if (at - base < kScanLimit) {
       for (std::size_t k = base; k < member_stack_.size(); ++k) {
-        if (detail::same_key(member_stack_[k].key, key.text)) {
+        if (detail::same_key(member_stack_[k].key, key)) {
           at = k;
           break;
         }
@@ -721,17 +535,17 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
         index.emplace();
         for (std::size_t k = base; k < member_stack_.size(); ++k) index->emplace(member_stack_[k].key, k);
       }
-      at = index->try_emplace(std::string(key.text), at).first->second;
+      at = index->try_emplace(std::string(key), at).first->second;
     }
-    if (at == member_stack_.size()) member_stack_.emplace_back().key.assign(key.text);
-    p = parse_colon(p);
+    if (at == member_stack_.size()) member_stack_.emplace_back().key.assign(key);
+    p = begin_value_at(p);
     if (p == nullptr) return nullptr;
     p = parse_into(p, [this, at](auto&& value) {
       member_stack_[at].value = Value(std::forward<decltype(value)>(value));
     });
     if (p == nullptr) return nullptr;
   }
-  p = close_map_step(p);
+  p = close_map_at(p);
   if (p == nullptr) return nullptr;
   const auto members = member_stack_.begin() + static_cast<std::ptrdiff_t>(base);
   out = Object(std::vector<Member>(std::make_move_iterator(members), std::make_move_iterator(member_stack_.end())));
@@ -814,7 +628,7 @@ const char* TextDeserializer::ignore_scalar(const char* p) {
   }
 }
 
-const char* TextDeserializer::skip_any(const char* p) {
+const char* TextDeserializer::skip_value_at(const char* p) {
   const char* const e = end();
   skip_stack_.clear();
   bool in_container = false;
@@ -872,8 +686,8 @@ const char* TextDeserializer::skip_any(const char* p) {
 }
 
 Result<void, JsonError> TextDeserializer::skip_value() {
-  const char* p = skip_any(cursor());
-  if (p == nullptr) return fail(failure());
+  const char* p = skip_value_at(cursor());
+  if (p == nullptr) return fail(take_failure());
   move_to(p);
   return {};
 }

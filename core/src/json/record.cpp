@@ -6,17 +6,16 @@ JsonError BorrowedStr::escaped(std::string_view text) {
   return JsonError::invalid_type(unexpected_string(text), std::string(kExpected));
 }
 
-Result<std::uint64_t, JsonError> read_unsigned(Deserializer& de, std::uint64_t max, std::string_view name) {
-  PELK_TRY(const Number n, de.read_number(Expected(name)));
+Result<std::uint64_t, JsonError> unsigned_from(const Number& n, std::uint64_t max, std::string_view name) {
   switch (n.kind()) {
     case Number::Kind::PosInt:
       if (*n.as_u64() <= max) return *n.as_u64();
-      return fail(de.locate(JsonError::invalid_value(unexpected_integer(*n.as_u64()), std::string(name))));
+      return fail(JsonError::invalid_value(unexpected_integer(*n.as_u64()), std::string(name)));
     case Number::Kind::NegInt:
-      return fail(de.locate(JsonError::invalid_value(unexpected_integer(*n.as_i64()), std::string(name))));
+      return fail(JsonError::invalid_value(unexpected_integer(*n.as_i64()), std::string(name)));
     case Number::Kind::Float: break;
   }
-  return fail(de.locate(JsonError::invalid_type(unexpected_float(n.as_f64()), std::string(name))));
+  return fail(JsonError::invalid_type(unexpected_float(n.as_f64()), std::string(name)));
 }
 
 Result<Name, JsonError> Deserialize<Name>::from_text(std::string_view text) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pelk/json/error.hpp"
+#include "pelk/json/text_scan.hpp"
 #include "pelk/json/value.hpp"
 #include "pelk/result.hpp"
 
@@ -122,20 +123,39 @@ class TextDeserializer final : public Deserializer {
   Result<void, JsonError> finish();
 
  private:
+  friend class TextCursor;
   using Kind = JsonError::Kind;
 
   // The scanning steps take the position as a pointer into the text and
   // return the position after what they read, or null after noting the
-  // failure's kind and byte. The JsonError itself is built only when a public
-  // call hands the failure out, so reading well-formed text never makes one;
-  // public calls keep the position in index_ between them.
+  // failure (take_failure). The JsonError itself is built only when the
+  // failure is handed out, so reading well-formed text never makes one. The
+  // public calls keep the position in index_ between them; a TextCursor
+  // keeps it itself. After a failure, index_ is where reading stopped.
   const char* cursor() const { return text_.data() + index_; }
   const char* end() const { return text_.data() + text_.size(); }
   void move_to(const char* p) { index_ = static_cast<std::size_t>(p - text_.data()); }
   std::nullptr_t fail_here(Kind kind, const char* at);
   std::nullptr_t fail_ahead(Kind kind, const char* at);
+  // Notes an error that is already whole: a wrong kind of value.
+  std::nullptr_t fail_with(JsonError error);
+  // The failure noted last.
+  JsonError take_failure();
   JsonError failure() const;
   void locate_at(JsonError& error, std::size_t index) const;
+
+  // The steps of the public calls of the same names, from p. Those that a
+  // typed read takes for every value are inline (defined below).
+  const char* read_str_at(const char* p, const Expected& expected, Str& out);
+  const char* read_number_at(const char* p, const Expected& expected, Number& out);
+  const char* open_record_at(const char* p, const Expected& expected, Form& form);
+  const char* open_seq_at(const char* p, const Expected& expected);
+  const char* next_element_at(const char* p, bool& first, bool& more);
+  const char* next_key_at(const char* p, bool& first, bool& more, std::string_view& key);
+  const char* begin_value_at(const char* p);
+  const char* close_seq_at(const char* p);
+  const char* close_map_at(const char* p);
+  const char* skip_value_at(const char* p);
 
   const char* enter_container(const char* p);
   const char* parse_ident(const char* p, std::string_view rest);
@@ -145,11 +165,6 @@ class TextDeserializer final : public Deserializer {
   const char* parse_escape(const char* p);
   const char* parse_unicode_escape(const char* p);
   const char* decode_hex_escape(const char* p, std::uint16_t& out);
-  const char* parse_colon(const char* p);
-  const char* element_ahead(const char* p, bool& first, bool& more);
-  const char* key_ahead(const char* p, bool& first, bool& more);
-  const char* close_seq_step(const char* p);
-  const char* close_map_step(const char* p);
   template <class Put>
   const char* parse_scalar(const char* p, Put put);
   template <class Put>
@@ -157,19 +172,19 @@ class TextDeserializer final : public Deserializer {
   const char* parse_array(const char* p, Array& out);
   const char* parse_object(const char* p, Object& out);
   // The description of the value ahead for an invalid-type error, or the
-  // syntax error met while reading it.
+  // syntax error met while reading it; leaves index_ after that value.
   JsonError peek_invalid_type(const char* p, const Expected& expected);
   const char* ignore_scalar(const char* p);
   const char* ignore_number(const char* p);
   const char* ignore_str(const char* p);
   const char* ignore_escape(const char* p);
-  const char* skip_any(const char* p);
 
   std::string_view text_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
   Kind failed_kind_ = Kind::EofWhileParsingValue;
   std::size_t failed_at_ = 0;  // index of the failure's byte
+  std::optional<JsonError> failed_with_;  // a failure noted whole, which takes precedence
   std::string scratch_;
   std::vector<char> skip_stack_;
   // Elements and members of the containers being parsed, innermost last:
@@ -177,5 +192,144 @@ class TextDeserializer final : public Deserializer {
   std::vector<Value> value_stack_;
   std::vector<Member> member_stack_;
 };
+
+// The inline steps.
+
+// Notes a failure at the last byte read; at is where reading stopped.
+inline std::nullptr_t TextDeserializer::fail_here(Kind kind, const char* at) {
+  move_to(at);
+  failed_kind_ = kind;
+  failed_at_ = index_;
+  return nullptr;
+}
+
+// Notes a failure at the byte about to be read, the one at at.
+inline std::nullptr_t TextDeserializer::fail_ahead(Kind kind, const char* at) {
+  move_to(at);
+  failed_kind_ = kind;
+  failed_at_ = index_ < text_.size() ? index_ + 1 : text_.size();
+  return nullptr;
+}
+
+// Called at the opening bracket.
+inline const char* TextDeserializer::enter_container(const char* p) {
+  if (--remaining_depth_ == 0) return fail_ahead(Kind::RecursionLimitExceeded, p);
+  return p + 1;
+}
+
+// Called after the opening quote. A string without escapes is a view into
+// the text; one with escapes is decoded into the scratch buffer.
+[[gnu::always_inline]] inline const char* TextDeserializer::parse_str(const char* p, Str& out) {
+  const char* const start = p;
+  bool non_ascii = false;
+  p = detail::skip_to_escape(p, end(), non_ascii);
+  if (p != end() && *p == '"' && !non_ascii) [[likely]] {
+    out = Str{std::string_view(start, static_cast<std::size_t>(p - start)), true};
+    return p + 1;
+  }
+  bool copied = false;
+  p = finish_str(start, p, non_ascii, copied);
+  if (p == nullptr) return nullptr;
+  out = copied ? Str{scratch_, false} : Str{std::string_view(start, static_cast<std::size_t>(p - 1 - start)), true};
+  return p;
+}
+
+[[gnu::always_inline]] inline const char* TextDeserializer::read_str_at(const char* p, const Expected& expected,
+                                                                         Str& out) {
+  p = detail::skip_whitespace(p, end());
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
+  if (*p != '"') return fail_with(peek_invalid_type(p, expected));
+  return parse_str(p + 1, out);
+}
+
+[[gnu::always_inline]] inline const char* TextDeserializer::open_record_at(const char* p, const Expected& expected,
+                                                                            Form& form) {
+  p = detail::skip_whitespace(p, end());
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
+  const char bracket = *p;
+  if (bracket != '[' && bracket != '{') return fail_with(peek_invalid_type(p, expected));
+  form = bracket == '[' ? Form::Array : Form::Object;
+  return enter_container(p);
+}
+
+[[gnu::always_inline]] inline const char* TextDeserializer::open_seq_at(const char* p, const Expected& expected) {
+  p = detail::skip_whitespace(p, end());
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingValue, p);
+  if (*p != '[') return fail_with(peek_invalid_type(p, expected));
+  return enter_container(p);
+}
+
+// Stops at the next element, or at the closing bracket.
+[[gnu::always_inline]] inline const char* TextDeserializer::next_element_at(const char* p, bool& first, bool& more) {
+  const char* const e = end();
+  p = detail::skip_whitespace(p, e);
+  more = false;
+  if (p == e) return fail_ahead(Kind::EofWhileParsingList, p);
+  if (*p == ']') return p;
+  more = true;
+  if (first) {
+    first = false;
+    return p;
+  }
+  if (*p != ',') return fail_ahead(Kind::ExpectedListCommaOrEnd, p);
+  p = detail::skip_whitespace(p + 1, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
+  if (*p == ']') return fail_ahead(Kind::TrailingComma, p);
+  return p;
+}
+
+// Stops after the next key, or at the closing brace.
+[[gnu::always_inline]] inline const char* TextDeserializer::next_key_at(const char* p, bool& first, bool& more,
+                                                                         std::string_view& key) {
+  const char* const e = end();
+  p = detail::skip_whitespace(p, e);
+  more = false;
+  if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
+  if (*p == '}') return p;
+  more = true;
+  if (first) {
+    first = false;
+    if (*p != '"') return fail_ahead(Kind::KeyMustBeAString, p);
+  } else {
+    if (*p != ',') return fail_ahead(Kind::ExpectedObjectCommaOrEnd, p);
+    p = detail::skip_whitespace(p + 1, e);
+    if (p == e) return fail_ahead(Kind::EofWhileParsingValue, p);
+    if (*p != '"') return fail_ahead(*p == '}' ? Kind::TrailingComma : Kind::KeyMustBeAString, p);
+  }
+  Str s{};
+  p = parse_str(p + 1, s);
+  key = s.text;
+  return p;
+}
+
+[[gnu::always_inline]] inline const char* TextDeserializer::begin_value_at(const char* p) {
+  p = detail::skip_whitespace(p, end());
+  if (p == end()) return fail_ahead(Kind::EofWhileParsingObject, p);
+  if (*p != ':') return fail_ahead(Kind::ExpectedColon, p);
+  return p + 1;
+}
+
+[[gnu::always_inline]] inline const char* TextDeserializer::close_seq_at(const char* p) {
+  const char* const e = end();
+  ++remaining_depth_;
+  p = detail::skip_whitespace(p, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingList, p);
+  if (*p == ']') return p + 1;
+  if (*p == ',') {
+    p = detail::skip_whitespace(p + 1, e);
+    return fail_ahead(p != e && *p == ']' ? Kind::TrailingComma : Kind::TrailingCharacters, p);
+  }
+  return fail_ahead(Kind::TrailingCharacters, p);
+}
+
+[[gnu::always_inline]] inline const char* TextDeserializer::close_map_at(const char* p) {
+  const char* const e = end();
+  ++remaining_depth_;
+  p = detail::skip_whitespace(p, e);
+  if (p == e) return fail_ahead(Kind::EofWhileParsingObject, p);
+  if (*p == '}') return p + 1;
+  if (*p == ',') return fail_ahead(Kind::TrailingComma, p);
+  return fail_ahead(Kind::TrailingCharacters, p);
+}
 
 }  // namespace pelk::json

@@ -9,9 +9,12 @@
 //   static Result<void, JsonError> read_into(Deserializer& de, T& out);
 // which reads into a value already in place, holding T{} (a record's member,
 // a list's new element), and so spares moving what it read; or both. Either
-// may be a template over the deserializer's type, so that reading a text
-// calls the text reader's steps directly rather than through the interface:
+// may be a template over its reader, which is then a cursor (cursor.hpp):
+// reading a text then runs the text reader's steps inline, with the position
+// kept in a register, rather than through the interface:
 //   template <class De> static Result<T, JsonError> read(De& de);
+// Such a rule reads only through the functions here (read_record_into,
+// read_with and the like), or through the cursor's steps.
 // `Deserialize<T>` is the rule of type T; rules exist for std::string (a
 // string, escapes decoded), unsigned integers ("u8" .. "u64"), std::vector
 // (a list), `Name` and `Bytes` (borrowed strings with their own checks).
@@ -47,7 +50,7 @@
 // A member may name its own rule: required<MyRule>("key", &S::member).
 // A rule's own check (a bad name, bad hex) fails with JsonError::custom(text)
 // and no position: the record around it supplies one. An error about the
-// value just read (wrong kind, out of range) goes through de.locate().
+// value just read (wrong kind, out of range) goes through locate().
 //
 // Object form: keys in any order; a known key met twice fails with
 // "duplicate field `{key}`"; unknown keys are skipped whatever their value;
@@ -68,6 +71,7 @@
 #include <vector>
 
 #include "pelk/bytes.hpp"
+#include "pelk/json/cursor.hpp"
 #include "pelk/json/error.hpp"
 #include "pelk/json/reader.hpp"
 #include "pelk/json/value_reader.hpp"
@@ -82,15 +86,14 @@ struct Deserialize;
 // Reads a container's content with body, then closes it. The close runs even
 // after body failed: what it steps over decides where a failure without a
 // position of its own is reported.
-template <class De, class Body>
-auto read_and_close(De& de, Deserializer::Form form, Body&& body) -> decltype(body()) {
-  auto result = body();
-  auto closed = form == Deserializer::Form::Object ? de.close_map() : de.close_seq();
-  // One return of one object, so that what was read is not moved again.
+template <class Cursor, class Body>
+Result<void, JsonError> read_and_close(Cursor& cursor, Deserializer::Form form, Body&& body) {
+  Result<void, JsonError> result = body();
+  const bool closed = form == Deserializer::Form::Object ? cursor.close_map() : cursor.close_seq();
   if (!result.ok()) {
-    result = fail(de.locate(std::move(result).error()));
-  } else if (!closed.ok()) {
-    result = fail(std::move(closed).error());
+    result = fail(cursor.locate(std::move(result).error()));
+  } else if (!closed) {
+    result = fail(cursor.failure());
   }
   return result;
 }
@@ -98,20 +101,33 @@ auto read_and_close(De& de, Deserializer::Form form, Body&& body) -> decltype(bo
 namespace detail {
 
 // Reads with Rule into out, which holds T{}: through Rule::read_into when it
-// has one, else through Rule::read and a move.
-template <class Rule, class De, class T>
-Result<void, JsonError> read_into(De& de, T& out) {
-  if constexpr (requires { Rule::read_into(de, out); }) {
-    return Rule::read_into(de, out);
-  } else {
-    auto read = Rule::read(de);
+// has one, else through Rule::read and a move. A rule that reads from a
+// Deserializer is handed the cursor's reader.
+template <class Rule, class Cursor, class T>
+Result<void, JsonError> read_into(Cursor& cursor, T& out) {
+  const auto assign = [&out](auto&& read) -> Result<void, JsonError> {
     if (!read.ok()) return fail(std::move(read).error());
     out = std::move(read).value();
     return {};
+  };
+  if constexpr (requires { Rule::read_into(cursor, out); }) {
+    return Rule::read_into(cursor, out);
+  } else if constexpr (requires { Rule::read(cursor); }) {
+    return assign(Rule::read(cursor));
+  } else {
+    auto& de = cursor.hand_over();
+    Result<void, JsonError> result;
+    if constexpr (requires { Rule::read_into(de, out); }) {
+      result = Rule::read_into(de, out);
+    } else {
+      result = assign(Rule::read(de));
+    }
+    cursor.take_back();
+    return result;
   }
 }
 
-// Reads with Rule's read_into into a new value.
+// Reads a new value with Rule::read_into, into a T{} in place.
 template <class T, class Rule, class De>
 Result<T, JsonError> read_by_read_into(De& de) {
   Result<T, JsonError> result(T{});
@@ -120,14 +136,17 @@ Result<T, JsonError> read_by_read_into(De& de) {
   return result;
 }
 
-// Reads a new value with Rule: through Rule::read when it has one, else
-// through Rule::read_into.
-template <class T, class Rule, class De>
-Result<T, JsonError> read_new(De& de) {
-  if constexpr (requires { Rule::read(de); }) {
-    return Rule::read(de);
+// Reads a new value with Rule: through Rule::read when it has one, else into
+// a T{} in place.
+template <class T, class Rule, class Cursor>
+Result<T, JsonError> read_new(Cursor& cursor) {
+  if constexpr (requires { Rule::read(cursor); }) {
+    return Rule::read(cursor);
   } else {
-    return read_by_read_into<T, Rule>(de);
+    Result<T, JsonError> result(T{});
+    auto read = read_into<Rule>(cursor, *result);
+    if (!read.ok()) result = fail(std::move(read).error());
+    return result;
   }
 }
 
@@ -142,14 +161,14 @@ struct Deserialize<std::string> {
   }
   template <class De>
   static Result<void, JsonError> read_into(De& de, std::string& out) {
-    // Looked at in place rather than copied out: a copy of a value just
-    // stored would wait for the store.
-    auto s = de.read_str(Expected("a string"));
-    if (!s.ok()) return fail(std::move(s).error());
-    // Made afresh rather than assigned: out is nearly always empty, and
-    // making a string is the shorter way to fill it.
-    out = std::string(s->text);
-    return {};
+    return with_cursor(de, [&out](auto& cursor) -> Result<void, JsonError> {
+      Deserializer::Str s;
+      if (!cursor.read_str(Expected("a string"), s)) return fail(cursor.failure());
+      // Made afresh rather than assigned: out is nearly always empty, and
+      // making a string is the shorter way to fill it.
+      out = std::string(s.text);
+      return {};
+    });
   }
 };
 
@@ -160,25 +179,35 @@ struct BorrowedStr {
 
   template <class De>
   static Result<std::string_view, JsonError> read(De& de) {
-    auto s = de.read_str(Expected(kExpected));
-    if (!s.ok()) return fail(std::move(s).error());
-    if (!s->borrowed) return fail(de.locate(escaped(s->text)));
-    return s->text;
+    return with_cursor(de, [](auto& cursor) -> Result<std::string_view, JsonError> {
+      Deserializer::Str s;
+      if (!cursor.read_str(Expected(kExpected), s)) return fail(cursor.failure());
+      if (!s.borrowed) return fail(cursor.locate(escaped(s.text)));
+      return s.text;
+    });
   }
 
  private:
   static JsonError escaped(std::string_view text);
 };
 
-// An unsigned integer that fits max; name is the expected text ("u64").
-Result<std::uint64_t, JsonError> read_unsigned(Deserializer& de, std::uint64_t max, std::string_view name);
+// The unsigned integer n if it fits max, else the error naming `name` ("u64"),
+// without a position.
+Result<std::uint64_t, JsonError> unsigned_from(const Number& n, std::uint64_t max, std::string_view name);
 
 template <class T>
 struct Deserialize<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<T, bool>>> {
-  static Result<T, JsonError> read(Deserializer& de) {
-    constexpr std::string_view kName = sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "u32" : "u64";
-    PELK_TRY(const std::uint64_t value, read_unsigned(de, std::numeric_limits<T>::max(), kName));
-    return static_cast<T>(value);
+  template <class De>
+  static Result<T, JsonError> read(De& de) {
+    return with_cursor(de, [](auto& cursor) -> Result<T, JsonError> {
+      constexpr std::string_view kName =
+          sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "u32" : "u64";
+      Number n;
+      if (!cursor.read_number(Expected(kName), n)) return fail(cursor.failure());
+      auto value = unsigned_from(n, std::numeric_limits<T>::max(), kName);
+      if (!value.ok()) return fail(cursor.locate(std::move(value).error()));
+      return static_cast<T>(*value);
+    });
   }
 };
 
@@ -191,23 +220,26 @@ struct ListOf {
   }
   template <class De>
   static Result<void, JsonError> read_into(De& de, std::vector<T>& items) {
-    PELK_TRY_VOID(de.open_seq(Expected("a sequence")));
-    items.clear();
-    return read_and_close(de, Deserializer::Form::Array, [&de, &items]() -> Result<void, JsonError> {
-      bool first = true;
-      while (true) {
-        PELK_TRY(const bool more, de.next_element(first));
-        if (!more) return {};
-        // Most lists read this way are short: room for four at once spares
-        // the first regrowths and the moves they make.
-        if (items.empty()) items.reserve(4);
-        if constexpr (std::is_default_constructible_v<T>) {
-          PELK_TRY_VOID(detail::read_into<Rule>(de, items.emplace_back()));
-        } else {
-          PELK_TRY(T item, (detail::read_new<T, Rule>(de)));
-          items.push_back(std::move(item));
+    return with_cursor(de, [&items](auto& cursor) -> Result<void, JsonError> {
+      if (!cursor.open_seq(Expected("a sequence"))) return fail(cursor.failure());
+      items.clear();
+      return read_and_close(cursor, Deserializer::Form::Array, [&cursor, &items]() -> Result<void, JsonError> {
+        bool first = true;
+        while (true) {
+          bool more = false;
+          if (!cursor.next_element(first, more)) return fail(cursor.failure());
+          if (!more) return {};
+          // Most lists read this way are short: room for four at once spares
+          // the first regrowths and the moves they make.
+          if (items.empty()) items.reserve(4);
+          if constexpr (std::is_default_constructible_v<T>) {
+            PELK_TRY_VOID(detail::read_into<Rule>(cursor, items.emplace_back()));
+          } else {
+            PELK_TRY(T item, (detail::read_new<T, Rule>(cursor)));
+            items.push_back(std::move(item));
+          }
         }
-      }
+      });
     });
   }
 };
@@ -221,21 +253,24 @@ template <class A, class B>
 struct Deserialize<std::pair<A, B>> {
   template <class De>
   static Result<std::pair<A, B>, JsonError> read(De& de) {
-    static constexpr std::string_view kExpected = "a tuple of size 2";
-    PELK_TRY_VOID(de.open_seq(Expected(kExpected)));
-    Result<std::pair<A, B>, JsonError> result(std::pair<A, B>{});
-    auto read = read_and_close(de, Deserializer::Form::Array, [&de, &result]() -> Result<void, JsonError> {
-      bool first = true;
-      const auto element = [&](std::size_t position, auto& out) -> Result<void, JsonError> {
-        PELK_TRY(const bool present, de.next_element(first));
-        if (!present) return fail(JsonError::invalid_length(position, std::string(kExpected)));
-        return detail::read_into<Deserialize<std::decay_t<decltype(out)>>>(de, out);
-      };
-      PELK_TRY_VOID(element(0, result->first));
-      return element(1, result->second);
+    return with_cursor(de, [](auto& cursor) -> Result<std::pair<A, B>, JsonError> {
+      static constexpr std::string_view kExpected = "a tuple of size 2";
+      if (!cursor.open_seq(Expected(kExpected))) return fail(cursor.failure());
+      Result<std::pair<A, B>, JsonError> result(std::pair<A, B>{});
+      auto read = read_and_close(cursor, Deserializer::Form::Array, [&cursor, &result]() -> Result<void, JsonError> {
+        bool first = true;
+        const auto element = [&](std::size_t position, auto& out) -> Result<void, JsonError> {
+          bool present = false;
+          if (!cursor.next_element(first, present)) return fail(cursor.failure());
+          if (!present) return fail(JsonError::invalid_length(position, std::string(kExpected)));
+          return detail::read_into<Deserialize<std::decay_t<decltype(out)>>>(cursor, out);
+        };
+        PELK_TRY_VOID(element(0, result->first));
+        return element(1, result->second);
+      });
+      if (!read.ok()) result = fail(std::move(read).error());
+      return result;
     });
-    if (!read.ok()) result = fail(std::move(read).error());
-    return result;
   }
 };
 
@@ -283,48 +318,45 @@ constexpr RecordMember<S, T, RuleOr<Rule, T>> defaulted(std::string_view key, T 
 
 namespace detail {
 
-template <class De, class S, class T, class Rule>
-Result<void, JsonError> read_member(De& de, S& out, const RecordMember<S, T, Rule>& member) {
-  return read_into<Rule>(de, out.*member.field);
+template <class Cursor, class S, class T, class Rule>
+Result<void, JsonError> read_member(Cursor& cursor, S& out, const RecordMember<S, T, Rule>& member) {
+  return read_into<Rule>(cursor, out.*member.field);
 }
 
 // Reads the member at index.
-template <class De, class S, class First, class... Rest>
-Result<void, JsonError> read_member_at(De& de, S& out, std::size_t index, const First& first,
+template <class Cursor, class S, class First, class... Rest>
+Result<void, JsonError> read_member_at(Cursor& cursor, S& out, std::size_t index, const First& first,
                                        const Rest&... rest) {
   if constexpr (sizeof...(Rest) > 0) {
-    if (index != 0) return read_member_at(de, out, index - 1, rest...);
+    if (index != 0) return read_member_at(cursor, out, index - 1, rest...);
   }
-  return read_member(de, out, first);
+  return read_member(cursor, out, first);
 }
 
-// Results are looked at in place rather than copied out: a copy of a value
-// just stored would wait for the store.
-template <class De, class S, class... M>
-Result<void, JsonError> read_object_form(De& de, S& out, const M&... members) {
+template <class Cursor, class S, class... M>
+Result<void, JsonError> read_object_form(Cursor& cursor, S& out, const M&... members) {
   constexpr std::size_t kNone = sizeof...(M);
   std::uint64_t seen = 0;
   bool first = true;
   while (true) {
-    auto next = de.next_key(first);
-    if (!next.ok()) return fail(std::move(next).error());
-    const std::optional<std::string_view>& key = *next;
-    if (!key) break;
+    bool more = false;
+    std::string_view key;
+    if (!cursor.next_key(first, more, key)) return fail(cursor.failure());
+    if (!more) break;
     std::size_t index = kNone;
     {
       std::size_t i = 0;
-      ((index == kNone && same_key(members.key, *key) ? index = i : 0, ++i), ...);
+      ((index == kNone && same_key(members.key, key) ? index = i : 0, ++i), ...);
     }
     if (index == kNone) {
-      PELK_TRY_VOID(de.begin_value());
-      PELK_TRY_VOID(de.skip_value());
+      if (!cursor.begin_value() || !cursor.skip_value()) return fail(cursor.failure());
       continue;
     }
     const std::uint64_t bit = std::uint64_t{1} << index;
-    if ((seen & bit) != 0) return fail(JsonError::duplicate_field(*key));
+    if ((seen & bit) != 0) return fail(JsonError::duplicate_field(key));
     seen |= bit;
-    PELK_TRY_VOID(de.begin_value());
-    auto read = read_member_at(de, out, index, members...);
+    if (!cursor.begin_value()) return fail(cursor.failure());
+    auto read = read_member_at(cursor, out, index, members...);
     if (!read.ok()) return read;
   }
   std::optional<std::string_view> missing;
@@ -336,14 +368,15 @@ Result<void, JsonError> read_object_form(De& de, S& out, const M&... members) {
   return {};
 }
 
-template <class De, class S, class... M>
-Result<void, JsonError> read_positional_form(De& de, S& out, std::string_view record, const M&... members) {
+template <class Cursor, class S, class... M>
+Result<void, JsonError> read_positional_form(Cursor& cursor, S& out, std::string_view record, const M&... members) {
   bool first = true;
   std::size_t position = 0;
   Result<void, JsonError> read;
   const auto one = [&](const auto& member) -> Result<void, JsonError> {
-    PELK_TRY(const bool present, de.next_element(first));
-    if (present) return read_member(de, out, member);
+    bool present = false;
+    if (!cursor.next_element(first, present)) return fail(cursor.failure());
+    if (present) return read_member(cursor, out, member);
     if (!member.required) return {};
     return fail(JsonError::invalid_length(
         position, "struct " + std::string(record) + " with " + std::to_string(sizeof...(M)) + " elements"));
@@ -359,10 +392,13 @@ Result<void, JsonError> read_positional_form(De& de, S& out, std::string_view re
 template <class De, class S, class... M>
 Result<void, JsonError> read_record_into(De& de, S& out, std::string_view record, const M&... members) {
   static_assert(sizeof...(M) <= 64, "a record has at most 64 members");
-  PELK_TRY(const Deserializer::Form form, de.open_record(Expected("struct ", record)));
-  return read_and_close(de, form, [&]() -> Result<void, JsonError> {
-    if (form == Deserializer::Form::Object) return detail::read_object_form(de, out, members...);
-    return detail::read_positional_form(de, out, record, members...);
+  return with_cursor(de, [&](auto& cursor) -> Result<void, JsonError> {
+    Deserializer::Form form{};
+    if (!cursor.open_record(Expected("struct ", record), form)) return fail(cursor.failure());
+    return read_and_close(cursor, form, [&]() -> Result<void, JsonError> {
+      if (form == Deserializer::Form::Object) return detail::read_object_form(cursor, out, members...);
+      return detail::read_positional_form(cursor, out, record, members...);
+    });
   });
 }
 
@@ -380,7 +416,9 @@ Result<S, JsonError> read_record(De& de, std::string_view record, const M&... me
 template <class T, class Rule = Deserialize<T>>
 Result<T, JsonError> from_str(std::string_view text) {
   TextDeserializer de(text);
-  PELK_TRY(T value, (detail::read_new<T, Rule>(de)));
+  auto cursor = cursor_for(de);
+  PELK_TRY(T value, (detail::read_new<T, Rule>(cursor)));
+  cursor.hand_over();
   PELK_TRY_VOID(de.finish());
   return value;
 }
@@ -389,7 +427,8 @@ Result<T, JsonError> from_str(std::string_view text) {
 template <class T, class Rule = Deserialize<T>>
 Result<T, JsonError> from_value(const Value& value) {
   ValueDeserializer de(value);
-  return detail::read_new<T, Rule>(de);
+  auto cursor = cursor_for(de);
+  return detail::read_new<T, Rule>(cursor);
 }
 
 }  // namespace pelk::json
