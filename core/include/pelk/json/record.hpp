@@ -63,6 +63,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,9 +165,15 @@ struct Deserialize<std::string> {
     return with_cursor(de, [&out](auto& cursor) -> Result<void, JsonError> {
       Deserializer::Str s;
       if (!cursor.read_str(Expected("a string"), s)) return fail(cursor.failure());
-      // Made afresh rather than assigned: out is nearly always empty, and
-      // making a string is the shorter way to fill it.
-      out = std::string(s.text);
+      // Made afresh in place rather than assigned when the text fits the
+      // string's own buffer: out is nearly always empty, making a string is
+      // the shorter way to fill it, and making a short one cannot fail.
+      if (s.text.size() <= std::string().capacity()) [[likely]] {
+        std::destroy_at(&out);
+        std::construct_at(&out, s.text);
+      } else {
+        out.assign(s.text);
+      }
       return {};
     });
   }
