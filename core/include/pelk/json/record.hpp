@@ -161,7 +161,7 @@ struct Deserialize<std::string> {
     return detail::read_by_read_into<std::string, Deserialize>(de);
   }
   template <class De>
-  static Result<void, JsonError> read_into(De& de, std::string& out) {
+  [[gnu::always_inline]] static Result<void, JsonError> read_into(De& de, std::string& out) {
     return with_cursor(de, [&out](auto& cursor) -> Result<void, JsonError> {
       Deserializer::Str s;
       if (!cursor.read_str(Expected("a string"), s)) return fail(cursor.failure());

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelk::json::detail {
 
 static_assert(std::endian::native == std::endian::little, "the word scans take the first byte as the lowest");
@@ -47,9 +51,26 @@ inline bool is_whitespace(unsigned char c) {
 }
 
 // The first byte at or after p that ends a plain run of a string: a quote,
-// a backslash or a control character; or end. Eight bytes at a time where it
-// can. Sets non_ascii when the run may hold a byte above 0x7f.
+// a backslash or a control character; or end. Sixteen bytes at a time where
+// it can, then eight. Sets non_ascii when the run may hold a byte above 0x7f.
 [[gnu::always_inline]] inline const char* skip_to_escape(const char* p, const char* end, bool& non_ascii) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A control character is one that is at most 0x1f, unsigned.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x1f)), chunk);
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))), control);
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    if (hits != 0) {
+      // Only the bytes before the first hit belong to the run.
+      non_ascii |= (high & ((hits & (0u - hits)) - 1)) != 0;
+      return p + std::countr_zero(hits);
+    }
+    non_ascii |= high != 0;
+  }
+#endif
   std::uint64_t high = 0;
   for (; end - p >= 8; p += 8) {
     const std::uint64_t chunk = load_word(p);
