@@ -102,6 +102,30 @@ TEST(JsonParse, SyntaxErrors) {
   }
 }
 
+// Strings long enough for the scans that look at many bytes at once: what
+// ends a plain run reads the same wherever it falls, and only the run's own
+// bytes are checked as UTF-8.
+TEST(JsonParse, StringRunsOfEveryLength) {
+  const std::string tail(24, 'z');
+  for (std::size_t k = 0; k < 40; ++k) {
+    SCOPED_TRACE(k);
+    const std::string run(k, 'a');
+    const std::string quoted = "\"" + run + "\"";
+    EXPECT_EQ(error_of(quoted + std::string(24, ' ')), "ok: " + quoted);
+    EXPECT_EQ(error_of("[" + quoted + ",\"\xc3\xa9" + tail + "\"]"), "ok: [" + quoted + ",\"\xc3\xa9" + tail + "\"]");
+    EXPECT_EQ(error_of("\"" + run + "\\n" + tail + "\""), "ok: \"" + run + "\\n" + tail + "\"");
+    EXPECT_EQ(error_of("\"" + run + "\xc3\xa9" + tail + "\""), "ok: \"" + run + "\xc3\xa9" + tail + "\"");
+    EXPECT_EQ(error_of("\"" + run + "\x01" + tail + "\""),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                  std::to_string(k + 2));
+    EXPECT_EQ(error_of("\"" + run + "\xff" + tail + "\""),
+              "invalid unicode code point at line 1 column " + std::to_string(k + 27));
+    EXPECT_EQ(error_of("\"" + run + "\xff\"" + std::string(24, ' ')),
+              "invalid unicode code point at line 1 column " + std::to_string(k + 3));
+    EXPECT_EQ(error_of("\"" + run + tail), "EOF while parsing a string at line 1 column " + std::to_string(k + 25));
+  }
+}
+
 TEST(JsonParse, Values) {
   struct Case {
     std::string_view text;
