@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "abi/limits.hpp"
 #include "pelk/bytestream.hpp"
 #include "pelk/error.hpp"
 #include "pelk/json/writer.hpp"

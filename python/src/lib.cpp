@@ -1,67 +1,29 @@
-// The extension module pelk: its six module definitions, the class Name that
-// the top module carries, the exec step that fills the top module, and the
-// two entry points through which the interpreter loads it.
+// The extension module pelk: its six module definitions, the exec step that
+// fills the top module, and the two entry points through which the
+// interpreter loads it.
 
 #include <Python.h>
 
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <string_view>
 
 #include "abi.hpp"
 #include "api.hpp"
 #include "chain.hpp"
 #include "crypto.hpp"
-#include "pelk/bytes.hpp"
-#include "pelk/types/name.hpp"
+#include "name.hpp"
 #include "py/class.hpp"
+#include "py/error.hpp"
 #include "py/export.hpp"
 #include "py/module.hpp"
 #include "py/object.hpp"
 #include "time.hpp"
-#include "util.hpp"
 
 namespace pelk::python {
 namespace {
 
 constexpr char kDoc[] = "A Python module built as a compiled C++ extension.";
-
-// ---------------------------------------------------------------------------
-// Class Name
-
-struct PyName {
-  Name value;
-  static py::Ref create_class(py::Handle module);
-};
-
-py::Ref name_new(PyTypeObject* type, std::string_view text) {
-  const auto name = parse_name(text);
-  if (!name) return {};
-  return py::make(type, PyName{*name});
-}
-
-py::Ref name_str(const PyName& self) { return py::str(self.value.text()); }
-
-py::Ref name_repr(const PyName& self) { return class_repr(py::Class<PyName>::object(), self.value.text()); }
-
-// A text by its exact characters ("eosio." is not the name eosio), a Name by
-// value, anything else (a text with a lone surrogate too) is unequal.
-py::Ref name_equals(const PyName& self, py::Handle other) {
-  if (const auto text = py::utf8_if_text(other)) return py::boolean(self.value == *text);
-  if (py::Class<PyName>::check(other)) return py::boolean(self.value == py::value_of<PyName>(other.get()).value);
-  return py::boolean(false);
-}
-
-py::Ref PyName::create_class(py::Handle module) {
-  return py::ClassBuilder<PyName>("pelk.Name")
-      .constructor<"Name(name)", &name_new>()
-      .method<"__bytes__($self)", &value_bytes<PyName>>()
-      .str<&name_str>()
-      .repr<&name_repr>()
-      .equality<&name_equals>()
-      .build(module);
-}
 
 // ---------------------------------------------------------------------------
 // Submodules. The exec step of each, in its own source, adds its classes
@@ -180,13 +142,13 @@ bool exec_pelk(py::Handle module) {
 
 // The top module's slot table, as the export hook hands it out; the
 // definition for PyInit_pelk is made from it.
-PyModuleDef_Slot top_slots[] = {
-    py::exec_slot<&exec_pelk>(),
-    {Py_mod_abi, &py::abi_info},
-    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
-    {Py_mod_name, const_cast<char*>("pelk")},
-    {Py_mod_doc, const_cast<char*>(kDoc)},
-    {0, nullptr},
+py::ExportSlot top_slots[] = {
+    py::static_slot(Py_mod_exec, py::exec_function<&exec_pelk>()),
+    py::static_slot(Py_mod_abi, &py::abi_info()),
+    py::static_slot(Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED),
+    py::static_slot(Py_mod_name, "pelk"),
+    py::static_slot(Py_mod_doc, kDoc),
+    py::kEndSlot,
 };
 
 PyModuleDef& top_definition() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "abi/resolved.hpp"
 #include "pelk/abi/serializer.hpp"
 #include "pelk/json/reader.hpp"
 #include "pelk/json/value.hpp"

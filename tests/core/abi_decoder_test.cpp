@@ -391,7 +391,7 @@ TEST(ABICoder, RoundTripsOverTheBuiltInABIs) {
     for (const auto& entry : abi->typedefs()) names.push_back(entry.key);
     std::size_t filled = 0;
     for (const std::string_view name : names) {
-      const ResolvedType* type = abi->find_resolved(name);
+      const ResolvedType* type = find_resolved(*abi, name);
       ASSERT_NE(type, nullptr) << name;
       const auto samples = maker.of(*type);
       if (!samples.empty()) ++filled;
@@ -422,7 +422,7 @@ TEST(ABICoder, RoundTripsOverSuffixesAndSizedArrays) {
   };
   for (const std::string_view name : kTypes) {
     ResolvedScratch scratch;
-    const auto samples = maker.of(abi.resolve(name, scratch));
+    const auto samples = maker.of(resolve(abi, name, scratch));
     ASSERT_FALSE(samples.empty()) << name;
     for (const json::Value& sample : samples) {
       SCOPED_TRACE(std::string(name) + " " + json::to_string(sample));
@@ -446,7 +446,7 @@ TEST(ABICoder, RoundTripsOfEveryBuiltInType) {
     const std::string name(type_name(static_cast<AntelopeType>(i)));
     for (const std::string& type : {name, name + "?", name + "[]"}) {
       ResolvedScratch scratch;
-      for (const json::Value& sample : test::SampleMaker().of(abi.resolve(type, scratch))) {
+      for (const json::Value& sample : test::SampleMaker().of(resolve(abi, type, scratch))) {
         SCOPED_TRACE(type + " " + json::to_string(sample));
         Bytes bytes;
         ASSERT_TRUE(abi.encode_variant_(true, bytes, type, sample).ok());

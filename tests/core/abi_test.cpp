@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "abi/resolved.hpp"
 #include "pelk/abi/serializer.hpp"
 #include "pelk/json/value.hpp"
 
@@ -251,7 +252,7 @@ TEST(ABIBuild, LongAliasChainsCostTheirLength) {
   std::size_t types_found = 0;
   for (std::size_t i = 0; i < kCount; ++i) types_found += abi.is_type(link(i) + "[]");
   EXPECT_EQ(types_found, kCount);
-  EXPECT_EQ(abi.find_resolved(link(0))->rtype.text(), "uint8");
+  EXPECT_EQ(find_resolved(abi, link(0))->rtype.text(), "uint8");
 }
 
 TEST(ABIBuild, AcceptedShapes) {
@@ -389,7 +390,7 @@ TEST(ABIResolved, TypeExpressionsAsTheCodersSeeThem) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.type);
-    const ResolvedType* r = abi.find_resolved(c.type);
+    const ResolvedType* r = find_resolved(abi, c.type);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->kind, c.kind);
     EXPECT_EQ(r->name.text(), c.type);
@@ -398,17 +399,17 @@ TEST(ABIResolved, TypeExpressionsAsTheCodersSeeThem) {
     EXPECT_EQ(r->nesting, c.nesting);
   }
 
-  const ResolvedStruct* s = abi.resolved_struct("s");
+  const ResolvedStruct* s = resolved_struct(abi, "s");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(abi.find_resolved("s")->struct_, s);
-  EXPECT_EQ(abi.find_resolved("int8[]")->builtin, AntelopeType::Int8);
-  EXPECT_EQ(abi.find_resolved("int8[]")->element, abi.find_resolved("int8"));
-  EXPECT_EQ(abi.find_resolved("s[]")->element->struct_, s);
-  EXPECT_EQ(abi.find_resolved("opt[]")->element, abi.find_resolved("opt"));
-  EXPECT_EQ(abi.find_resolved("int8??")->element->kind, Kind::BuiltinOptional);
-  EXPECT_EQ(abi.find_resolved("int8[4]")->size, 4u);
-  EXPECT_EQ(abi.find_resolved("int8[4]")->element->kind, Kind::Builtin);
-  EXPECT_EQ(abi.find_resolved("w")->variant, abi.resolved_variant("w"));
+  EXPECT_EQ(find_resolved(abi, "s")->struct_, s);
+  EXPECT_EQ(find_resolved(abi, "int8[]")->builtin, AntelopeType::Int8);
+  EXPECT_EQ(find_resolved(abi, "int8[]")->element, find_resolved(abi, "int8"));
+  EXPECT_EQ(find_resolved(abi, "s[]")->element->struct_, s);
+  EXPECT_EQ(find_resolved(abi, "opt[]")->element, find_resolved(abi, "opt"));
+  EXPECT_EQ(find_resolved(abi, "int8??")->element->kind, Kind::BuiltinOptional);
+  EXPECT_EQ(find_resolved(abi, "int8[4]")->size, 4u);
+  EXPECT_EQ(find_resolved(abi, "int8[4]")->element->kind, Kind::Builtin);
+  EXPECT_EQ(find_resolved(abi, "w")->variant, resolved_variant(abi, "w"));
 
   ASSERT_EQ(s->fields.size(), 13u);
   EXPECT_EQ(s->base, nullptr);
@@ -417,12 +418,12 @@ TEST(ABIResolved, TypeExpressionsAsTheCodersSeeThem) {
   EXPECT_EQ(last.name, "m");
   EXPECT_EQ(last.type.text(), "name$");
   EXPECT_TRUE(last.is_binary_extension());
-  EXPECT_EQ(last.resolved, abi.find_resolved("name"));
+  EXPECT_EQ(last.resolved, find_resolved(abi, "name"));
   EXPECT_TRUE(s->fields[2].is_optional());
   // A recursive type is a graph: the struct's array field leads back to it.
   EXPECT_EQ(s->fields[3].resolved->element->struct_, s);
 
-  const ResolvedVariant* w = abi.resolved_variant("w");
+  const ResolvedVariant* w = resolved_variant(abi, "w");
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->alternatives.size(), 2u);
   EXPECT_EQ(w->alternatives[1].type.text(), "s");
@@ -452,7 +453,7 @@ TEST(ABIResolved, LongSuffixChainsResolveLevelByLevel) {
     for (std::size_t i = 0; i < c.count; ++i) type += c.suffix;
     const ABI abi = build(R"("structs": [{"name": "s", "fields": [{"name": "f", "type": ")" + type + R"("}]}])");
     EXPECT_TRUE(abi.is_type(type));
-    const ResolvedType* node = abi.find_resolved(type);
+    const ResolvedType* node = find_resolved(abi, type);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->kind, c.kind);
     std::size_t levels = 0;
@@ -467,8 +468,8 @@ TEST(ABIResolved, BasesAndNamesTheABINeverMentions) {
   const ABI abi = build(R"(
     "structs": [{"name": "d", "base": "s", "fields": [{"name": "b", "type": "uint16"}]},
                 {"name": "s", "fields": [{"name": "a", "type": "int8"}]}])");
-  const ResolvedStruct* d = abi.resolved_struct("d");
-  const ResolvedStruct* s = abi.resolved_struct("s");
+  const ResolvedStruct* d = resolved_struct(abi, "d");
+  const ResolvedStruct* s = resolved_struct(abi, "s");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->name(), "d");
   EXPECT_EQ(d->base, s);
@@ -476,27 +477,74 @@ TEST(ABIResolved, BasesAndNamesTheABINeverMentions) {
   EXPECT_EQ(s->base, nullptr);
 
   ResolvedScratch scratch;
-  EXPECT_EQ(abi.find_resolved("d[]?"), nullptr);
-  const ResolvedType& made = abi.resolve("d[]?", scratch);
+  EXPECT_EQ(find_resolved(abi, "d[]?"), nullptr);
+  const ResolvedType& made = resolve(abi, "d[]?", scratch);
   EXPECT_EQ(made.kind, Kind::Optional);
   EXPECT_EQ(made.element->kind, Kind::Array);
   EXPECT_EQ(made.element->element->struct_, d);
-  EXPECT_EQ(&abi.resolve("d", scratch), abi.find_resolved("d"));
+  EXPECT_EQ(&resolve(abi, "d", scratch), find_resolved(abi, "d"));
 
-  const ResolvedType& unknown = abi.resolve("nothing", scratch);
+  const ResolvedType& unknown = resolve(abi, "nothing", scratch);
   EXPECT_EQ(unknown.kind, Kind::Unknown);
   EXPECT_EQ(unknown.rtype.text(), "nothing");
-  const ResolvedType& extension = abi.resolve("int8$", scratch);
+  const ResolvedType& extension = resolve(abi, "int8$", scratch);
   EXPECT_EQ(extension.kind, Kind::Unknown);
   EXPECT_EQ(extension.nesting, Nesting::InvalidExtension);
-  const ResolvedType& builtin = abi.resolve("uint128[]", scratch);
+  const ResolvedType& builtin = resolve(abi, "uint128[]", scratch);
   EXPECT_EQ(builtin.kind, Kind::BuiltinArray);
   EXPECT_EQ(builtin.builtin, AntelopeType::Uint128);
   // A sized-array suffix need not end the text.
-  const ResolvedType& sized = abi.resolve("int8[70000000000000000000]x", scratch);
+  const ResolvedType& sized = resolve(abi, "int8[70000000000000000000]x", scratch);
   EXPECT_EQ(sized.kind, Kind::SizedArray);
   EXPECT_EQ(sized.size, std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(sized.ftype.text(), "int8");
+}
+
+// Whether a type may hold a private key is known from the ABI's build on,
+// through every way types contain each other: suffixes, aliases, fields,
+// bases, variant alternatives and recursion, and for names the ABI never
+// mentions too.
+TEST(ABIResolved, KnowsWhichTypesMayHoldAPrivateKey) {
+  const ABI abi = build(R"(
+    "types": [{"new_type_name": "secret", "type": "private_key"}],
+    "structs": [{"name": "leaf", "fields": [{"name": "k", "type": "secret?"}]},
+                {"name": "derived", "base": "leaf", "fields": []},
+                {"name": "a", "fields": [{"name": "next", "type": "b[]"}]},
+                {"name": "b", "fields": [{"name": "back", "type": "a?"}, {"name": "v", "type": "v"}]},
+                {"name": "loop", "fields": [{"name": "self", "type": "loop[]"}, {"name": "n", "type": "name"}]},
+                {"name": "plain", "fields": [{"name": "p", "type": "public_key"}, {"name": "l", "type": "loop"}]}],
+    "variants": [{"name": "v", "types": ["uint8", "derived[2]"]},
+                 {"name": "w", "types": ["string", "plain"]}])");
+  struct Case {
+    std::string_view type;
+    bool holds;
+  };
+  constexpr Case kCases[] = {
+      {"private_key", true}, {"secret", true},  {"leaf", true},      {"derived", true}, {"derived[2]", true},
+      {"v", true},           {"a", true},       {"b", true},         {"b[]", true},     {"a?", true},
+      {"loop", false},       {"loop[]", false}, {"public_key", false}, {"plain", false}, {"w", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.type);
+    const ResolvedType* r = find_resolved(abi, c.type);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->holds_private_key, c.holds);
+  }
+  EXPECT_TRUE(resolved_struct(abi, "derived")->holds_private_key);
+  EXPECT_TRUE(resolved_struct(abi, "a")->holds_private_key);
+  EXPECT_FALSE(resolved_struct(abi, "loop")->holds_private_key);
+  EXPECT_TRUE(resolved_variant(abi, "v")->holds_private_key);
+  EXPECT_FALSE(resolved_variant(abi, "w")->holds_private_key);
+
+  ResolvedScratch scratch;
+  for (const Case& c : {Case{"a[]?[3]", true}, Case{"secret[]", true}, Case{"private_key??", true},
+                        Case{"w[]?", false}, Case{"nothing[]", false}}) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(find_resolved(abi, c.type), nullptr);
+    for (const ResolvedType* r = &resolve(abi, c.type, scratch); r != nullptr; r = r->element) {
+      EXPECT_EQ(r->holds_private_key, c.holds) << r->name.text();
+    }
+  }
 }
 
 TEST(ABIResolved, CopiesShareTheResolvedForms) {
@@ -504,10 +552,10 @@ TEST(ABIResolved, CopiesShareTheResolvedForms) {
   const ResolvedStruct* s = nullptr;
   {
     const ABI abi = build(R"("structs": [{"name": "s", "fields": [{"name": "a", "type": "s[]"}]}])");
-    s = abi.resolved_struct("s");
+    s = resolved_struct(abi, "s");
     copy.emplace(abi);
   }
-  EXPECT_EQ(copy->resolved_struct("s"), s);
+  EXPECT_EQ(resolved_struct(*copy, "s"), s);
   EXPECT_EQ(s->fields[0].resolved->element->struct_, s);
   EXPECT_EQ(s->definition->name, "s");
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "abi/resolved.hpp"
 #include "pelk/abi/builtin.hpp"
 #include "pelk/abi/registry.hpp"
 
@@ -49,7 +50,7 @@ TEST(Registry, EveryFieldAndAlternativeResolvesToACodableType) {
     SCOPED_TRACE(builtin.key);
     const auto abi = get_abi(builtin.key).value();
     for (const auto& [name, definition] : abi->structs()) {
-      const ResolvedStruct* s = abi->resolved_struct(name);
+      const ResolvedStruct* s = resolved_struct(*abi, name);
       ASSERT_NE(s, nullptr);
       ASSERT_EQ(s->fields.size(), definition.fields.size());
       for (const ResolvedField& field : s->fields) {
@@ -59,16 +60,16 @@ TEST(Registry, EveryFieldAndAlternativeResolvesToACodableType) {
       }
     }
     for (const auto& [name, definition] : abi->variants()) {
-      for (const ResolvedAlternative& alternative : abi->resolved_variant(name)->alternatives) {
+      for (const ResolvedAlternative& alternative : resolved_variant(*abi, name)->alternatives) {
         EXPECT_NE(alternative.resolved->kind, ResolvedType::Kind::Unknown);
       }
     }
   }
   // A base, an alias of an array and an alias of a variant in "eosio".
   const auto eosio = get_abi("eosio").value();
-  EXPECT_EQ(eosio->resolved_struct("eosio_global_state")->base, eosio->resolved_struct("blockchain_parameters"));
-  EXPECT_EQ(eosio->find_resolved("getpeerkeys_res_t")->kind, ResolvedType::Kind::Array);
-  EXPECT_EQ(eosio->find_resolved("block_signing_authority")->kind, ResolvedType::Kind::Variant);
+  EXPECT_EQ(resolved_struct(*eosio, "eosio_global_state")->base, resolved_struct(*eosio, "blockchain_parameters"));
+  EXPECT_EQ(find_resolved(*eosio, "getpeerkeys_res_t")->kind, ResolvedType::Kind::Array);
+  EXPECT_EQ(find_resolved(*eosio, "block_signing_authority")->kind, ResolvedType::Kind::Variant);
 }
 
 TEST(Registry, LookupsShareOneObject) {

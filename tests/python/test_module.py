@@ -1,7 +1,9 @@
 import ctypes
-import subprocess
 import importlib
+import pathlib
+import subprocess
 import sys
+import sysconfig
 import types
 
 import pytest
@@ -9,6 +11,7 @@ import pytest
 import pelk
 from helpers import run_python
 
+SOURCES = pathlib.Path(__file__).resolve().parents[2] / "python" / "src"
 SUBMODULES = ["abi", "api", "chain", "crypto", "time"]
 ALL = ["abi", "api", "chain", "crypto", "time", "Name", "__version__", "local", "vaulta", "jungle"]
 READY_MADE_CLIENTS = ["local", "vaulta", "jungle"]
@@ -149,8 +152,31 @@ def test_the_module_exports_only_its_entry_points():
     assert exported == {"PyInit_pelk", "PyModExport_pelk"}
 
 
-class Slot(ctypes.Structure):
-    _fields_ = [("slot", ctypes.c_int), ("value", ctypes.c_void_p)]
+# The slots of the top module's table, in their order there.
+TOP_SLOTS = ["exec", "abi", "multiple_interpreters", "name", "doc"]
+
+
+@pytest.fixture(scope="module")
+def slot_ids(tmp_path_factory):
+    """Each slot's ID as the module's sources see it when built for this
+    interpreter: from its headers where they declare it, else from ours."""
+    printed = "".join(f'std::printf("%d\\n", int(Py_mod_{slot}));' for slot in TOP_SLOTS)
+    program = f'#include <cstdio>\n#include "py/export.hpp"\nint main() {{ {printed} }}\n'
+    probe = tmp_path_factory.mktemp("slot_ids") / "probe"
+    paths = sysconfig.get_paths()
+    subprocess.run(["c++", "-std=c++20", f"-I{paths['include']}", f"-I{paths['platinclude']}", f"-I{SOURCES}",
+                    "-x", "c++", "-", "-o", str(probe)], input=program, text=True, capture_output=True, check=True)
+    printed_ids = subprocess.run([str(probe)], capture_output=True, text=True, check=True).stdout.split()
+    return dict(zip(TOP_SLOTS, map(int, printed_ids), strict=True))
+
+
+if sys.version_info >= (3, 15):
+    class Slot(ctypes.Structure):
+        _fields_ = [("id", ctypes.c_uint16), ("flags", ctypes.c_uint16), ("reserved", ctypes.c_uint32),
+                    ("value", ctypes.c_void_p)]
+else:
+    class Slot(ctypes.Structure):
+        _fields_ = [("id", ctypes.c_int), ("value", ctypes.c_void_p)]
 
 
 class AbiInfo(ctypes.Structure):
@@ -158,45 +184,44 @@ class AbiInfo(ctypes.Structure):
                 ("build_version", ctypes.c_uint32), ("abi_version", ctypes.c_uint32)]
 
 
-PY_MOD_EXEC, PY_MOD_MULTIPLE_INTERPRETERS, PY_MOD_ABI, PY_MOD_NAME, PY_MOD_DOC = 2, 3, 5, 6, 7
-
-
 @pytest.fixture(scope="module")
 def export_table():
-    """The top module's slot table as PyModExport_pelk hands it out."""
+    """The top module's slot table as PyModExport_pelk hands it out, as
+    (slot ID, value) pairs."""
     hook = ctypes.PyDLL(pelk.__file__).PyModExport_pelk
     hook.restype = ctypes.POINTER(Slot)
     table = hook()
     entries = []
-    while table[len(entries)].slot != 0:
-        entries.append((table[len(entries)].slot, table[len(entries)].value))
+    while table[len(entries)].id != 0:
+        entries.append((table[len(entries)].id, table[len(entries)].value))
     return entries
 
 
-def test_export_hook_returns_the_top_module_slot_table(export_table):
-    assert [slot for slot, _ in export_table] == [
-        PY_MOD_EXEC, PY_MOD_ABI, PY_MOD_MULTIPLE_INTERPRETERS, PY_MOD_NAME, PY_MOD_DOC]
-    values = dict(export_table)
-    assert ctypes.string_at(values[PY_MOD_NAME]) == b"pelk"
-    assert ctypes.string_at(values[PY_MOD_DOC]).decode() == pelk.__doc__
-    assert values[PY_MOD_MULTIPLE_INTERPRETERS] is None  # not supported
-    abi = AbiInfo.from_address(values[PY_MOD_ABI])
+def test_export_hook_returns_the_top_module_slot_table(export_table, slot_ids):
+    assert [slot for slot, _ in export_table] == [slot_ids[slot] for slot in TOP_SLOTS]
+    values = {slot: value for slot, (_, value) in zip(TOP_SLOTS, export_table)}
+    assert ctypes.string_at(values["name"]) == b"pelk"
+    assert ctypes.string_at(values["doc"]).decode() == pelk.__doc__
+    assert values["multiple_interpreters"] is None  # not supported
+    abi = AbiInfo.from_address(values["abi"])
     assert (abi.major, abi.minor) == (1, 0)
     assert abi.build_version == abi.abi_version == sys.hexversion
 
 
-def exec_step(export_table):
-    return ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(dict(export_table)[PY_MOD_EXEC])
+@pytest.fixture(scope="module")
+def exec_step(export_table, slot_ids):
+    """The exec step of the top module's table, callable from here."""
+    return ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(dict(export_table)[slot_ids["exec"]])
 
 
-def test_exec_step_refuses_an_object_that_is_no_module(export_table):
+def test_exec_step_refuses_an_object_that_is_no_module(exec_step):
     with pytest.raises(TypeError, match="^'int' object is not an instance of 'module'$"):
-        exec_step(export_table)(5)
+        exec_step(5)
 
 
-def test_exec_step_fills_another_module_with_the_same_submodules(export_table):
+def test_exec_step_fills_another_module_with_the_same_submodules(exec_step):
     other = types.ModuleType("other")
-    assert exec_step(export_table)(other) == 0
+    assert exec_step(other) == 0
     assert other.__all__ == pelk.__all__
     assert all(getattr(other, name) is getattr(pelk, name) for name in SUBMODULES)
     assert other.Name is pelk.Name

@@ -1,8 +1,5 @@
 #include "coder.hpp"
 
-#include <unordered_map>
-#include <unordered_set>
-
 #include "pelk/diag.hpp"
 #include "pelk/secret.hpp"
 
@@ -11,63 +8,11 @@ namespace {
 
 using Kind = ResolvedType::Kind;
 
-// A walk over the graph of types reachable from some start, each type and
-// struct visited once (recursive types form cycles).
-class KeySearch {
- public:
-  bool from_type(const ResolvedType* type) {
-    visit(type);
-    return run();
-  }
-  bool from_struct(const ResolvedStruct& s) {
-    visit_struct(s);
-    return run();
-  }
-
- private:
-  void visit(const ResolvedType* type) {
-    if (type != nullptr && seen_.insert(type).second) todo_.push_back(type);
-  }
-  void visit_struct(const ResolvedStruct& s) {
-    for (const ResolvedStruct* level = &s; level != nullptr; level = level->base) {
-      if (!seen_.insert(level).second) return;
-      visit(level->base_type);
-      for (const ResolvedField& field : level->fields) visit(field.resolved);
-    }
-  }
-
-  bool run() {
-    while (!todo_.empty()) {
-      const ResolvedType& type = *todo_.back();
-      todo_.pop_back();
-      switch (type.kind) {
-        case Kind::Builtin:
-        case Kind::BuiltinArray:
-        case Kind::BuiltinOptional:
-          if (type.builtin == AntelopeType::PrivateKey) return true;
-          break;
-        case Kind::Array:
-        case Kind::Optional:
-        case Kind::SizedArray: visit(type.element); break;
-        case Kind::Variant:
-          for (const ResolvedAlternative& alternative : type.variant->alternatives) visit(alternative.resolved);
-          break;
-        case Kind::Struct: visit_struct(*type.struct_); break;
-        case Kind::Unknown: break;
-      }
-    }
-    return false;
-  }
-
-  std::unordered_set<const void*> seen_;
-  std::vector<const ResolvedType*> todo_;
-};
-
-// Makes redacted copies, remembering which types may hold a key.
+// Makes redacted copies of values.
 class Redactor {
  public:
   json::Value value(const ResolvedType& type, const json::Value& value, std::size_t depth) {
-    if (!holds_key(type)) return value;
+    if (!type.holds_private_key) return value;
     // Past the depth the coders follow, nothing is looked into.
     if (depth > kMaxCoderDepth) return redacted_marker();
     switch (type.kind) {
@@ -116,12 +61,6 @@ class Redactor {
     return redacted_marker();
   }
 
-  bool holds_key(const ResolvedType& type) {
-    const auto [at, added] = memo_.try_emplace(&type, false);
-    if (added) at->second = holds_private_key(type);
-    return at->second;
-  }
-
  private:
   json::Value items(const ResolvedType& element, const json::Array& items, std::size_t depth) {
     json::Array out;
@@ -149,21 +88,16 @@ class Redactor {
     const ResolvedType* found = nullptr;
     for (const ResolvedStruct* level = &s; level != nullptr; level = level->base) {
       for (const ResolvedField& field : level->fields) {
-        if (field.name != key || !holds_key(*field.resolved)) continue;
+        if (field.name != key || !field.resolved->holds_private_key) continue;
         if (found != nullptr && found != field.resolved) mixed = true;
         found = field.resolved;
       }
     }
     return found;
   }
-
-  std::unordered_map<const ResolvedType*, bool> memo_;
 };
 
 }  // namespace
-
-bool holds_private_key(const ResolvedType& type) { return KeySearch().from_type(&type); }
-bool holds_private_key(const ResolvedStruct& s) { return KeySearch().from_struct(s); }
 
 json::Value redacted_marker() { return json::Value(diag::kRedacted); }
 
@@ -172,24 +106,28 @@ json::Value redacted(const ResolvedType& type, const json::Value& value) {
 }
 
 json::Value redacted(const ResolvedStruct& s, const json::Value& value) {
-  if (!holds_private_key(s)) return shown_value(value);
+  if (!s.holds_private_key) return shown_value(value);
   return shown_value(Redactor().structure(s, value, 0));
 }
 
 StructForm::StructForm(const ABI& abi, const Struct& s) {
-  if (const ResolvedStruct* own = abi.resolved_struct(s.name); own != nullptr && own->definition == &s) {
+  if (const ResolvedStruct* own = resolved_struct(abi, s.name); own != nullptr && own->definition == &s) {
     form_ = own;
     return;
   }
   local_.definition = &s;
   if (!s.base.empty()) {
-    local_.base = abi.resolved_struct(s.base);
-    local_.base_type = &abi.resolve(s.base, scratch_);
+    local_.base = resolved_struct(abi, s.base);
+    local_.base_type = &resolve(abi, s.base, scratch_);
+    local_.holds_private_key = (local_.base != nullptr && local_.base->holds_private_key) ||
+                               local_.base_type->holds_private_key;
   }
   fields_.reserve(s.fields.size());
   for (const Field& field : s.fields) {
     const TypeName declared(field.type_);
-    fields_.push_back(ResolvedField{field.name, declared, &abi.resolve(declared.without_binary_extension(), scratch_)});
+    const ResolvedType& resolved = resolve(abi, declared.without_binary_extension(), scratch_);
+    fields_.push_back(ResolvedField{field.name, declared, &resolved});
+    local_.holds_private_key = local_.holds_private_key || resolved.holds_private_key;
   }
   local_.fields = fields_;
   form_ = &local_;

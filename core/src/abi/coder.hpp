@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "limits.hpp"
 #include "pelk/abi/serializer.hpp"
 #include "pelk/json/value.hpp"
+#include "resolved.hpp"
 
 namespace pelk::abi::coder {
 
@@ -19,10 +21,6 @@ inline constexpr std::string_view kTarget = "pelk::abi::serializer";
 // coding them as such would silently drop what follows the count; both
 // coders refuse them as unknown types.
 inline bool is_codable_sized_array(const ResolvedType& type) { return type.rtype.text().ends_with(']'); }
-
-// Whether a value of the type may hold a private key anywhere inside it.
-bool holds_private_key(const ResolvedType& type);
-bool holds_private_key(const ResolvedStruct& s);
 
 // The value as events and error messages may show it: every part that the
 // type places in a private key becomes the text "<redacted>", and so does

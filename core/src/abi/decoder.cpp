@@ -1,5 +1,7 @@
 // The decoder: the binary form of an ABI type into a JSON-like value.
 
+#include "decoder.hpp"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -7,6 +9,7 @@
 
 #include "coder.hpp"
 #include "pelk/abi/serializer.hpp"
+#include "resolved.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/types/antelopevalue.hpp"
@@ -103,11 +106,9 @@ class MemberPositions {
   LookupMap<std::string_view, std::uint32_t> index_;
 };
 
-}  // namespace
-
 // Decodes into the place the value goes (an array slot, an object member),
 // so that a value is built once and not moved up through every level.
-class ABI::Decoder {
+class Decoder {
  public:
   explicit Decoder(ByteStream& stream) : stream_(stream), start_(stream.position()) {}
 
@@ -296,6 +297,8 @@ class ABI::Decoder {
   std::size_t values_made_ = 0;
 };
 
+}  // namespace
+
 Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, std::string_view what) {
   json::Value out;
   PELK_TRY_VOID(read_value_into(stream, type, what, out));
@@ -312,7 +315,7 @@ Result<std::size_t, ABIError> decode_usize(ByteStream& stream, std::string_view 
 Result<json::Value, ABIError> ABI::decode_variant_(ByteStream& stream, TypeName type) const {
   ResolvedScratch scratch;
   json::Value out;
-  PELK_TRY_VOID(Decoder(stream).value(resolve(type, scratch), out, 1));
+  PELK_TRY_VOID(Decoder(stream).value(resolve(*this, type, scratch), out, 1));
   return out;
 }
 

@@ -9,83 +9,94 @@ using namespace pelk::abi::definition;
 
 template <>
 struct Deserialize<TypeDef> {
-  static Result<TypeDef, JsonError> read(Deserializer& de) {
-    return read_record<TypeDef>(de, "TypeDef", required("new_type_name", &TypeDef::new_type_name),
-                                required("type", &TypeDef::type_));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, TypeDef& out) {
+    return read_record_into(de, out, "TypeDef", required("new_type_name", &TypeDef::new_type_name),
+                            required("type", &TypeDef::type_));
   }
 };
 
 template <>
 struct Deserialize<Field> {
-  static Result<Field, JsonError> read(Deserializer& de) {
-    return read_record<Field>(de, "Field", required("name", &Field::name), required("type", &Field::type_));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, Field& out) {
+    return read_record_into(de, out, "Field", required("name", &Field::name), required("type", &Field::type_));
   }
 };
 
 template <>
 struct Deserialize<Struct> {
-  static Result<Struct, JsonError> read(Deserializer& de) {
-    return read_record<Struct>(de, "Struct", required("name", &Struct::name), defaulted("base", &Struct::base),
-                               required("fields", &Struct::fields));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, Struct& out) {
+    return read_record_into(de, out, "Struct", required("name", &Struct::name), defaulted("base", &Struct::base),
+                            required("fields", &Struct::fields));
   }
 };
 
 template <>
 struct Deserialize<Action> {
-  static Result<Action, JsonError> read(Deserializer& de) {
-    return read_record<Action>(de, "Action", required("name", &Action::name), required("type", &Action::type_),
-                               defaulted("ricardian_contract", &Action::ricardian_contract));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, Action& out) {
+    return read_record_into(de, out, "Action", required("name", &Action::name), required("type", &Action::type_),
+                            defaulted("ricardian_contract", &Action::ricardian_contract));
   }
 };
 
 template <>
 struct Deserialize<Table> {
-  static Result<Table, JsonError> read(Deserializer& de) {
-    return read_record<Table>(de, "Table", required("name", &Table::name), required("type", &Table::type_),
-                              defaulted("index_type", &Table::index_type), required("key_names", &Table::key_names),
-                              defaulted("key_types", &Table::key_types));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, Table& out) {
+    return read_record_into(de, out, "Table", required("name", &Table::name), required("type", &Table::type_),
+                            defaulted("index_type", &Table::index_type), required("key_names", &Table::key_names),
+                            defaulted("key_types", &Table::key_types));
   }
 };
 
 template <>
 struct Deserialize<ClausePair> {
-  static Result<ClausePair, JsonError> read(Deserializer& de) {
-    return read_record<ClausePair>(de, "ClausePair", required("id", &ClausePair::id),
-                                   required("body", &ClausePair::body));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, ClausePair& out) {
+    return read_record_into(de, out, "ClausePair", required("id", &ClausePair::id),
+                            required("body", &ClausePair::body));
   }
 };
 
 template <>
 struct Deserialize<ErrorMessage> {
-  static Result<ErrorMessage, JsonError> read(Deserializer& de) {
-    return read_record<ErrorMessage>(de, "ErrorMessage", required("error_code", &ErrorMessage::error_code),
-                                     required("error_msg", &ErrorMessage::error_msg));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, ErrorMessage& out) {
+    return read_record_into(de, out, "ErrorMessage", required("error_code", &ErrorMessage::error_code),
+                            required("error_msg", &ErrorMessage::error_msg));
   }
 };
 
 template <>
 struct Deserialize<Variant> {
-  static Result<Variant, JsonError> read(Deserializer& de) {
-    return read_record<Variant>(de, "Variant", required("name", &Variant::name),
-                                defaulted("types", &Variant::types));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, Variant& out) {
+    return read_record_into(de, out, "Variant", required("name", &Variant::name),
+                            defaulted("types", &Variant::types));
   }
 };
 
 template <>
 struct Deserialize<ActionResult> {
-  static Result<ActionResult, JsonError> read(Deserializer& de) {
-    return read_record<ActionResult>(de, "ActionResult", required("name", &ActionResult::name),
-                                     required("result_type", &ActionResult::result_type));
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, ActionResult& out) {
+    return read_record_into(de, out, "ActionResult", required("name", &ActionResult::name),
+                            required("result_type", &ActionResult::result_type));
   }
 };
 
 template <>
 struct Deserialize<ABIDefinition> {
-  static Result<ABIDefinition, JsonError> read(Deserializer& de) {
-    return read_record<ABIDefinition>(
-        de, "ABIDefinition", required("version", &ABIDefinition::version), defaulted("types", &ABIDefinition::types),
-        defaulted("structs", &ABIDefinition::structs), defaulted("actions", &ABIDefinition::actions),
-        defaulted("tables", &ABIDefinition::tables), defaulted("ricardian_clauses", &ABIDefinition::ricardian_clauses),
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, ABIDefinition& out) {
+    return read_record_into(
+        de, out, "ABIDefinition", required("version", &ABIDefinition::version),
+        defaulted("types", &ABIDefinition::types), defaulted("structs", &ABIDefinition::structs),
+        defaulted("actions", &ABIDefinition::actions), defaulted("tables", &ABIDefinition::tables),
+        defaulted("ricardian_clauses", &ABIDefinition::ricardian_clauses),
         defaulted("error_messages", &ABIDefinition::error_messages), defaulted("variants", &ABIDefinition::variants),
         defaulted("action_results", &ABIDefinition::action_results));
   }

@@ -5,6 +5,7 @@
 
 #include "coder.hpp"
 #include "pelk/abi/serializer.hpp"
+#include "resolved.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/secret.hpp"
@@ -78,9 +79,7 @@ class MemberLookup {
   std::unordered_map<const json::Object*, Index> indexes_;
 };
 
-}  // namespace
-
-class ABI::Encoder {
+class Encoder {
  public:
   explicit Encoder(Bytes& out) : out_(out) {}
 
@@ -266,10 +265,12 @@ class ABI::Encoder {
   MemberLookup members_;
 };
 
+}  // namespace
+
 Result<void, ABIError> ABI::encode_variant_(bool /*allow_extensions*/, Bytes& out, TypeName type,
                                             const json::Value& value) const {
   ResolvedScratch scratch;
-  const ResolvedType& resolved = resolve(type, scratch);
+  const ResolvedType& resolved = resolve(*this, type, scratch);
   if (out.vector().capacity() == 0) out.reserve(kFirstReserve);
   return Encoder(out).value(resolved, value, 1);
 }

@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "pelk/abi/serializer.hpp"
+#include "abi_data.hpp"
+#include "prefix_hashes.hpp"
+#include "resolved.hpp"
 
 namespace pelk::abi {
 namespace {
@@ -31,12 +33,28 @@ std::uint64_t saturating_decimal(std::string_view digits) {
   return value;
 }
 
-}  // namespace
+using TypedefMap = ABI::TypedefMap;
+
+// Whether a type without an element holds a private key.
+bool holds_private_key_itself(const ResolvedType& type) {
+  switch (type.kind) {
+    case ResolvedType::Kind::Builtin: return type.builtin == AntelopeType::PrivateKey;
+    case ResolvedType::Kind::Variant: return type.variant->holds_private_key;
+    case ResolvedType::Kind::Struct: return type.struct_->holds_private_key;
+    case ResolvedType::Kind::BuiltinArray:
+    case ResolvedType::Kind::BuiltinOptional:
+    case ResolvedType::Kind::Array:
+    case ResolvedType::Kind::Optional:
+    case ResolvedType::Kind::SizedArray:
+    case ResolvedType::Kind::Unknown: break;
+  }
+  return false;
+}
 
 // Makes the resolved forms of a validated ABI's texts.
-class ABI::Resolver {
+class Resolver {
  public:
-  Resolver(Data& data, const TypeUses& uses)
+  Resolver(ABIData& data, const TypeUses& uses)
       : data_(data), uses_(uses), known_nodes_(uses.known.size(), nullptr) {}
 
   void run() {
@@ -44,23 +62,25 @@ class ABI::Resolver {
     prepare_records();
     data_.resolved.reserve(data_.typedefs.size() * 2 + data_.structs.size() + data_.variants.size() + 32);
     for (std::size_t i = 0; i < data_.typedefs.size(); ++i) {
-      resolve(data_.typedefs.entry(i).key);
+      resolve(data_.typedefs.entry(i).key, data_.typedefs.hash_at(i));
       resolve(data_.typedefs.entry(i).value);
     }
     for (std::size_t i = 0; i < data_.structs.size(); ++i) resolve_struct(i);
     for (std::size_t i = 0; i < data_.variants.size(); ++i) resolve_variant(i);
+    mark_key_holders(data_);
   }
 
   // Resolves a chain of expressions, each the ftype of the one before,
   // until one that is already known or that has no element. Each text is
   // walked level by level in one pass (TypeLevels, PrefixHashes), so that a
   // long run of suffixes costs its length, not its length squared.
-  static const ResolvedType* resolve_chain(const Data& data, TypeName type, ResolvedTypeArena& nodes,
+  // `type_hash` is the hash of type's text.
+  static const ResolvedType* resolve_chain(const ABIData& data, TypeName type, std::size_t type_hash,
+                                           ResolvedTypeArena& nodes,
                                            LookupMap<std::string_view, const ResolvedType*>* memo) {
-    const std::size_t type_hash = TypedefMap::hash(type.text());
     if (const auto known = data.resolved.index_of(type.text(), type_hash)) return data.resolved.entry(*known).value;
     std::optional<TypeLevels> levels(std::in_place, type);
-    std::optional<detail::PrefixHashes> hashes(std::in_place, type.text());
+    std::optional<PrefixHashes> hashes(std::in_place, type.text());
     const ResolvedType* first = nullptr;
     ResolvedType* parent = nullptr;
     for (;;) {
@@ -132,13 +152,16 @@ class ABI::Resolver {
     data_.resolved_variants.resize(data_.variants.size());
   }
 
-  const ResolvedType* resolve(TypeName type) { return resolve_chain(data_, type, data_.nodes, &data_.resolved); }
+  const ResolvedType* resolve(TypeName type, std::size_t hashed) {
+    return resolve_chain(data_, type, hashed, data_.nodes, &data_.resolved);
+  }
+  const ResolvedType* resolve(TypeName type) { return resolve(type, TypedefMap::hash(type.text())); }
 
   // The text at a position in uses_.known, resolved once: most fields share
   // a few types.
   const ResolvedType* resolve_known(std::uint32_t position) {
     const ResolvedType*& node = known_nodes_[position];
-    if (node == nullptr) node = resolve(uses_.known.entry(position).key);
+    if (node == nullptr) node = resolve(uses_.known.entry(position).key, uses_.known.hash_at(position));
     return node;
   }
 
@@ -157,25 +180,24 @@ class ABI::Resolver {
       data_.resolved_fields.push_back(ResolvedField{field.name, field.type_, resolved});
     }
     out.fields = std::span(data_.resolved_fields).subspan(first, s.fields.size());
-    resolve(s.name);
+    resolve(s.name, data_.structs.hash_at(index));
   }
 
   void resolve_variant(std::size_t index) {
     const Variant& v = data_.variants.entry(index).value;
     ResolvedVariant& out = data_.resolved_variants[index];
-    out.definition = &v;
     const std::size_t first = data_.resolved_alternatives.size();
     for (const std::string& type : v.types) {
       data_.resolved_alternatives.push_back({type, resolve_known(uses_.alternatives[data_.resolved_alternatives.size()])});
     }
     out.alternatives = std::span(data_.resolved_alternatives).subspan(first, v.types.size());
-    resolve(v.name);
+    resolve(v.name, data_.variants.hash_at(index));
   }
 
   // Fills node for the level that `levels` stands at, its rtype, leaving
   // its element to the caller; returns whether it has one. `hashed` is the
   // hash of rtype's text.
-  static bool describe(const Data& data, const TypeLevels& levels, std::size_t hashed, ResolvedType& node) {
+  static bool describe(const ABIData& data, const TypeLevels& levels, std::size_t hashed, ResolvedType& node) {
     using Suffix = TypeLevels::Suffix;
     node.rtype = levels.current();
     node.ftype = levels.fundamental();
@@ -213,30 +235,48 @@ class ABI::Resolver {
     return false;
   }
 
-  Data& data_;
+  ABIData& data_;
   const TypeUses& uses_;
   std::vector<const ResolvedType*> known_nodes_;
 };
 
-void ABI::resolve_types(Data& data, const TypeUses& uses) { Resolver(data, uses).run(); }
+}  // namespace
 
-const ResolvedType* ABI::find_resolved(TypeName type) const {
-  const ResolvedType* const* found = data_->resolved.find(type.text());
+void resolve_types(ABIData& data, const TypeUses& uses) { Resolver(data, uses).run(); }
+
+const ResolvedType* find_resolved(const ABI& abi, TypeName type) {
+  const ResolvedType* const* found = data_of(abi).resolved.find(type.text());
   return found != nullptr ? *found : nullptr;
 }
 
-const ResolvedType& ABI::resolve(TypeName type, ResolvedScratch& scratch) const {
-  return *Resolver::resolve_chain(*data_, type, scratch.nodes_, nullptr);
+const ResolvedType& resolve(const ABI& abi, TypeName type, ResolvedScratch& scratch) {
+  ResolvedTypeArena& nodes = scratch.nodes_;
+  const std::size_t made_before = nodes.size();
+  const ResolvedType& resolved =
+      *Resolver::resolve_chain(data_of(abi), type, TypedefMap::hash(type.text()), nodes, nullptr);
+  // The nodes made here are one chain, each level an array or optional of
+  // the next: all of them hold a key exactly when the last one's element,
+  // a type of the ABI's own, does, or else the last one itself.
+  const ResolvedType* last = nullptr;
+  nodes.for_each([&last](const ResolvedType& node) { last = &node; }, made_before);
+  if (last != nullptr) {
+    const bool holds =
+        last->element != nullptr ? last->element->holds_private_key : holds_private_key_itself(*last);
+    nodes.for_each([holds](ResolvedType& node) { node.holds_private_key = holds; }, made_before);
+  }
+  return resolved;
 }
 
-const ResolvedStruct* ABI::resolved_struct(std::string_view name) const {
-  const auto index = data_->structs.index_of(name);
-  return index ? &data_->resolved_structs[*index] : nullptr;
+const ResolvedStruct* resolved_struct(const ABI& abi, std::string_view name) {
+  const ABIData& data = data_of(abi);
+  const auto index = data.structs.index_of(name);
+  return index ? &data.resolved_structs[*index] : nullptr;
 }
 
-const ResolvedVariant* ABI::resolved_variant(std::string_view name) const {
-  const auto index = data_->variants.index_of(name);
-  return index ? &data_->resolved_variants[*index] : nullptr;
+const ResolvedVariant* resolved_variant(const ABI& abi, std::string_view name) {
+  const ABIData& data = data_of(abi);
+  const auto index = data.variants.index_of(name);
+  return index ? &data.resolved_variants[*index] : nullptr;
 }
 
 }  // namespace pelk::abi

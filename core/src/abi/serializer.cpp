@@ -1,29 +1,15 @@
 #include "pelk/abi/serializer.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "abi_data.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk::abi {
-
-std::uint64_t detail::hash_seed() {
-  // Without an entropy source, the seed still differs between runs through
-  // the clock and the address of this function's frame.
-  std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  seed ^= reinterpret_cast<std::uintptr_t>(&seed);
-  try {
-    std::random_device source;
-    seed ^= (std::uint64_t{source()} << 32) ^ source();
-  } catch (...) {
-  }
-  return seed;
-}
 
 namespace {
 
@@ -43,14 +29,14 @@ std::string ticked(std::string_view text) { return quoted(text, '`'); }
 // 'text', as they quote struct, variant and action names.
 std::string primed(std::string_view text) { return quoted(text, '\''); }
 
-}  // namespace
+using TypedefMap = ABI::TypedefMap;
 
 // The checks of validate, each pass walking its table in order. Alias and
 // base chains are followed with a memo per entry, so a chain is walked once
 // however many entries lead into it, and a chain that loops ends.
-class ABI::Validator {
+class Validator {
  public:
-  explicit Validator(const Data& data)
+  explicit Validator(const ABIData& data)
       : data_(data),
         alias_state_(data.typedefs.size(), State::Unknown),
         base_state_(data.structs.size(), Chain::Unknown),
@@ -59,7 +45,7 @@ class ABI::Validator {
   }
 
   // After a successful run, the texts it checked.
-  const TypeUses& uses() const { return uses_; }
+  TypeUses uses() && { return std::move(uses_); }
 
   Result<void, ABIError> run() {
     PELK_TRY_VOID(check_alias_cycles());
@@ -113,7 +99,7 @@ class ABI::Validator {
     return {};
   }
 
-  // Room for every text that may reach is_type.
+  // Room for every text that may be kept.
   void reserve_uses() {
     std::size_t fields = 0;
     for (const auto& entry : data_.structs) fields += entry.value.fields.size();
@@ -121,16 +107,20 @@ class ABI::Validator {
     for (const auto& entry : data_.variants) alternatives += entry.value.types.size();
     uses_.fields.reserve(fields);
     uses_.alternatives.reserve(alternatives);
-    uses_.known.reserve(fields + alternatives + data_.typedefs.size() + data_.actions.size() + data_.tables.size() +
-                        data_.action_results.size());
+    uses_.known.reserve(fields + alternatives);
   }
 
-  // is_type, answered once per distinct text: an ABI names the same few
-  // types in most of its fields.
-  bool is_type(TypeName type) { return uses_.known.entry(check(type)).value; }
+  // is_type of a text that no field or alternative names (an alias's
+  // target, the type of an action, a table or an action result): taken from
+  // the texts checked when it is one, else found without keeping it.
+  bool is_type(TypeName type) {
+    const std::size_t hashed = TypedefMap::hash(type.text());
+    if (const auto at = uses_.known.index_of(type.text(), hashed)) return uses_.known.entry(*at).value;
+    return find_type(type, hashed);
+  }
 
   // The position of type's text among the texts checked, checking it the
-  // first time.
+  // first time: an ABI names the same few types in most of its fields.
   std::uint32_t check(TypeName type) {
     const std::size_t hashed = TypedefMap::hash(type.text());
     if (const auto at = uses_.known.index_of(type.text(), hashed)) return static_cast<std::uint32_t>(*at);
@@ -274,7 +264,7 @@ class ABI::Validator {
     return {};
   }
 
-  const Data& data_;
+  const ABIData& data_;
   std::vector<State> alias_state_;
   std::vector<Chain> base_state_;
   std::vector<std::string_view> missing_base_;
@@ -287,9 +277,9 @@ class ABI::Validator {
 // answered no, since a yes ends the build; so an answer only ever turns from
 // no to yes, when an alias is inserted or given a new target that is a type,
 // and then every alias whose target leads to it turns too, each once.
-class ABI::AliasAnswers {
+class AliasAnswers {
  public:
-  explicit AliasAnswers(const Data& data) : data_(data) {}
+  explicit AliasAnswers(const ABIData& data) : data_(data) {}
 
   bool is_type(TypeName type) const {
     const TypeName base = type.strip_suffixes();
@@ -360,12 +350,30 @@ class ABI::AliasAnswers {
     }
   }
 
-  const Data& data_;
+  const ABIData& data_;
   std::vector<Answer> answers_;  // per typedef entry
   // Per name that some alias's target strips to, the aliases waiting on it.
   LookupMap<std::string, std::size_t> lists_;
   std::vector<std::vector<Waiter>> waiters_;
 };
+
+}  // namespace
+
+Result<void, ABIError> validate(const ABIData& data, TypeUses* uses) {
+  Validator validator(data);
+  PELK_TRY_VOID(validator.run());
+  if (uses != nullptr) *uses = std::move(validator).uses();
+  return {};
+}
+
+const ABIData& data_of(const ABI& abi) { return *abi.data_; }
+
+const ABI::TypedefMap& ABI::typedefs() const { return data_->typedefs; }
+const ABI::StructMap& ABI::structs() const { return data_->structs; }
+const ABI::ActionMap& ABI::actions() const { return data_->actions; }
+const ABI::TableMap& ABI::tables() const { return data_->tables; }
+const ABI::VariantMap& ABI::variants() const { return data_->variants; }
+const ABI::ActionResultMap& ABI::action_results() const { return data_->action_results; }
 
 Result<ABI, ABIError> ABI::from_str(std::string_view json) {
   auto definition = ABIDefinition::from_str(json);
@@ -379,7 +387,7 @@ Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
   if (definition.version.size() < kVersionPrefix.size() || !definition.version.starts_with(kVersionPrefix)) {
     return fail(ABIError::version_error(std::move(definition.version)));
   }
-  auto data = std::make_shared<Data>();
+  auto data = std::make_shared<ABIData>();
 
   data->structs.reserve(definition.structs.size());
   for (Struct& s : definition.structs) {
@@ -427,9 +435,9 @@ Result<ABI, ABIError> ABI::build(ABIDefinition definition) {
     if (counts[i].first != counts[i].second) return fail(integrity(std::string(kDuplicates[i])));
   }
 
-  Validator validator(*data);
-  PELK_TRY_VOID(validator.run());
-  resolve_types(*data, validator.uses());
+  TypeUses uses;
+  PELK_TRY_VOID(abi::validate(*data, &uses));
+  resolve_types(*data, uses);
   return ABI(std::move(data));
 }
 
@@ -442,7 +450,7 @@ bool ABI::is_type(TypeName type) const {
          data_->typedefs.index_of(base.text(), hashed);
 }
 
-Result<void, ABIError> ABI::validate() const { return Validator(*data_).run(); }
+Result<void, ABIError> ABI::validate() const { return abi::validate(*data_, nullptr); }
 
 namespace {
 

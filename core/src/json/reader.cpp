@@ -485,7 +485,7 @@ Result<void, JsonError> TextDeserializer::open_seq(const Expected& expected) {
 }
 
 // Stops at the next element, or at the closing bracket.
-const char* TextDeserializer::element_ahead(const char* p, bool& first, bool& more) {
+[[gnu::always_inline]] inline const char* TextDeserializer::element_ahead(const char* p, bool& first, bool& more) {
   const char* const e = end();
   p = skip_whitespace(p, e);
   more = false;
@@ -512,7 +512,7 @@ Result<bool, JsonError> TextDeserializer::next_element(bool& first) {
 }
 
 // Stops at the next key's opening quote, or at the closing brace.
-const char* TextDeserializer::key_ahead(const char* p, bool& first, bool& more) {
+[[gnu::always_inline]] inline const char* TextDeserializer::key_ahead(const char* p, bool& first, bool& more) {
   const char* const e = end();
   p = skip_whitespace(p, e);
   more = false;
@@ -547,7 +547,7 @@ Result<std::optional<std::string_view>, JsonError> TextDeserializer::next_key(bo
   return std::optional<std::string_view>(key.text);
 }
 
-const char* TextDeserializer::parse_colon(const char* p) {
+[[gnu::always_inline]] inline const char* TextDeserializer::parse_colon(const char* p) {
   p = skip_whitespace(p, end());
   if (p == end()) return fail_ahead(Kind::EofWhileParsingObject, p);
   if (*p != ':') return fail_ahead(Kind::ExpectedColon, p);

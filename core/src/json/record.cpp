@@ -2,28 +2,8 @@
 
 namespace pelk::json {
 
-// Results are looked at in place rather than copied out: a copy of a value
-// just stored would wait for the store.
-
-Result<std::string, JsonError> Deserialize<std::string>::read(Deserializer& de) {
-  auto s = de.read_str(Expected("a string"));
-  if (!s.ok()) return fail(std::move(s).error());
-  return Result<std::string, JsonError>(s->text);
-}
-
-Result<void, JsonError> Deserialize<std::string>::read_into(Deserializer& de, std::string& out) {
-  auto s = de.read_str(Expected("a string"));
-  if (!s.ok()) return fail(std::move(s).error());
-  out.assign(s->text);
-  return {};
-}
-
-Result<std::string_view, JsonError> BorrowedStr::read(Deserializer& de) {
-  static constexpr std::string_view kExpected = "a borrowed string";
-  auto s = de.read_str(Expected(kExpected));
-  if (!s.ok()) return fail(std::move(s).error());
-  if (!s->borrowed) return fail(de.locate(JsonError::invalid_type(unexpected_string(s->text), std::string(kExpected))));
-  return s->text;
+JsonError BorrowedStr::escaped(std::string_view text) {
+  return JsonError::invalid_type(unexpected_string(text), std::string(kExpected));
 }
 
 Result<std::uint64_t, JsonError> read_unsigned(Deserializer& de, std::uint64_t max, std::string_view name) {
@@ -39,8 +19,7 @@ Result<std::uint64_t, JsonError> read_unsigned(Deserializer& de, std::uint64_t m
   return fail(de.locate(JsonError::invalid_type(unexpected_float(n.as_f64()), std::string(name))));
 }
 
-Result<Name, JsonError> Deserialize<Name>::read(Deserializer& de) {
-  PELK_TRY(const std::string_view text, BorrowedStr::read(de));
+Result<Name, JsonError> Deserialize<Name>::from_text(std::string_view text) {
   auto name = Name::from_str(text);
   if (!name.ok()) return fail(JsonError::custom(name.error().message()));
   return *name;

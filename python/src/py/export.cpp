@@ -3,6 +3,32 @@
 namespace pelk::py {
 namespace {
 
+#if PY_VERSION_HEX >= 0x030F0000
+
+PyABIInfo_VAR(module_abi);
+
+int slot_id(const ExportSlot& entry) { return entry.sl_id; }
+void* slot_value(const ExportSlot& entry) { return entry.sl_ptr; }
+
+#else
+
+// The flags of the record: the ABI with the GIL or the free-threaded one.
+constexpr std::uint16_t kAbiGil = 0x0002;
+constexpr std::uint16_t kAbiFreeThreaded = 0x0004;
+
+AbiInfo module_abi{1, 0,
+#ifdef Py_GIL_DISABLED
+                   kAbiFreeThreaded,
+#else
+                   kAbiGil,
+#endif
+                   PY_VERSION_HEX, PY_VERSION_HEX};
+
+int slot_id(const ExportSlot& entry) { return entry.slot; }
+void* slot_value(const ExportSlot& entry) { return entry.value; }
+
+#endif
+
 // Whether a module definition built with these headers accepts the slot: an
 // older interpreter refuses a definition with a slot ID it does not know.
 bool definition_carries(int slot) {
@@ -21,15 +47,18 @@ bool definition_carries(int slot) {
 
 }  // namespace
 
-void fill_definition(PyModuleDef& definition, const PyModuleDef_Slot* table, PyModuleDef_Slot* slots) {
+AbiInfo& abi_info() { return module_abi; }
+
+void fill_definition(PyModuleDef& definition, const ExportSlot* table, PyModuleDef_Slot* slots) {
   definition.m_slots = slots;
-  for (const PyModuleDef_Slot* entry = table; entry->slot != 0; ++entry) {
-    if (entry->slot == Py_mod_name) {
-      definition.m_name = static_cast<const char*>(entry->value);
-    } else if (entry->slot == Py_mod_doc) {
-      definition.m_doc = static_cast<const char*>(entry->value);
-    } else if (definition_carries(entry->slot)) {
-      *slots++ = *entry;
+  for (const ExportSlot* entry = table; slot_id(*entry) != 0; ++entry) {
+    const int id = slot_id(*entry);
+    if (id == Py_mod_name) {
+      definition.m_name = static_cast<const char*>(slot_value(*entry));
+    } else if (id == Py_mod_doc) {
+      definition.m_doc = static_cast<const char*>(slot_value(*entry));
+    } else if (definition_carries(id)) {
+      *slots++ = {id, slot_value(*entry)};
     }
   }
   *slots = {0, nullptr};

@@ -1,44 +1,46 @@
 #pragma once
-// The module export hook of newer interpreters, PyModExport_<name>, which
-// returns a module's slot table (name, doc and exec step as slots) in place
-// of a definition. The interpreters this module builds for before that hook
-// neither call it nor declare its slot IDs and records, so they are declared
-// here when the headers lack them.
+// The module export hook, PyModExport_<name>, which returns a module's slot
+// table (name, doc and exec step as slots) in place of a definition.
+//
+// From 3.15 on, the interpreter's headers declare the hook, its PySlot record
+// and the slot IDs. The interpreters before it neither call the hook nor
+// declare any of that, so for them the table is made of PyModuleDef_Slot
+// records with the IDs and the ABI record declared here.
 
 #include <Python.h>
 
 #include <cstdint>
 
+#if PY_VERSION_HEX < 0x030F0000
 #ifndef Py_mod_multiple_interpreters
 #define Py_mod_multiple_interpreters 3
 #endif
 #ifndef Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED
 #define Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED ((void*)0)
 #endif
-#ifndef Py_mod_abi
 #define Py_mod_abi 5
-#endif
-#ifndef Py_mod_name
 #define Py_mod_name 6
-#endif
-#ifndef Py_mod_doc
 #define Py_mod_doc 7
-#endif
-#ifndef PyABIInfo_GIL
-#define PyABIInfo_GIL 0x0002
-#endif
-#ifndef PyABIInfo_FREETHREADED
-#define PyABIInfo_FREETHREADED 0x0004
-#endif
-#ifndef PyMODEXPORT_FUNC
 #define PyMODEXPORT_FUNC extern "C" Py_EXPORTED_SYMBOL PyModuleDef_Slot*
 #endif
 
 namespace pelk::py {
 
-#ifdef PyABIInfo_VAR
+#if PY_VERSION_HEX >= 0x030F0000
+
+using ExportSlot = PySlot;
 using AbiInfo = PyABIInfo;
+
+// An entry of an export table whose value, and all it points to, lives
+// unchanged as long as the process, so the interpreter need not copy it.
+inline ExportSlot static_slot(int id, const void* value) {
+  return PySlot_PTR_STATIC(static_cast<std::uint16_t>(id), const_cast<void*>(value));
+}
+
 #else
+
+using ExportSlot = PyModuleDef_Slot;
+
 // What the interpreter checks before it uses a slot table: the version of
 // this record's layout and the interpreter ABI the module was built for.
 struct AbiInfo {
@@ -48,21 +50,21 @@ struct AbiInfo {
   std::uint32_t build_version;
   std::uint32_t abi_version;
 };
+
+inline ExportSlot static_slot(int id, const void* value) { return {id, const_cast<void*>(value)}; }
+
 #endif
 
-// This module uses the full API of the interpreter it is built with, so it
-// loads only into that minor version, with or without the GIL as built.
-inline AbiInfo abi_info{1, 0,
-#ifdef Py_GIL_DISABLED
-                        PyABIInfo_FREETHREADED,
-#else
-                        PyABIInfo_GIL,
-#endif
-                        PY_VERSION_HEX, PY_VERSION_HEX};
+// The entry that ends an export table.
+inline constexpr ExportSlot kEndSlot{};
 
-// Fills definition from a slot table of the export hook's form: the name and
-// doc slots become its fields, and the slots that a definition can carry with
-// these headers are copied into slots (room for the whole table needed).
-void fill_definition(PyModuleDef& definition, const PyModuleDef_Slot* table, PyModuleDef_Slot* slots);
+// The value of the Py_mod_abi slot: the interpreter ABI this module was built
+// for, the full API of one minor version, with or without the GIL as built.
+AbiInfo& abi_info();
+
+// Fills definition from an export table: the name and doc slots become its
+// fields, and the slots that a definition can carry with these headers are
+// copied into slots (room for the whole table needed).
+void fill_definition(PyModuleDef& definition, const ExportSlot* table, PyModuleDef_Slot* slots);
 
 }  // namespace pelk::py

@@ -27,9 +27,15 @@ int exec_entry(PyObject* module) noexcept {
   return guarded<int>(-1, [&] { return Body(Handle(module)) ? 0 : -1; });
 }
 
+// exec_entry<Body> as the value of an exec slot.
+template <auto Body>
+void* exec_function() {
+  return reinterpret_cast<void*>(&exec_entry<Body>);
+}
+
 template <auto Body>
 PyModuleDef_Slot exec_slot() {
-  return {Py_mod_exec, reinterpret_cast<void*>(&exec_entry<Body>)};
+  return {Py_mod_exec, exec_function<Body>()};
 }
 
 namespace detail {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "pelk/abi/error.hpp"
-#include "pelk/abi/serializer.hpp"
 #include "pelk/bytes.hpp"
 #include "pelk/chain/error.hpp"
 #include "pelk/chain/members.hpp"
@@ -23,6 +22,10 @@
 #include "pelk/json/value.hpp"
 #include "pelk/result.hpp"
 #include "pelk/types/name.hpp"
+
+namespace pelk::abi {
+class ABI;
+}  // namespace pelk::abi
 
 namespace pelk::chain {
 

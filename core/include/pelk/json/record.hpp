@@ -5,6 +5,13 @@
 //
 // A value rule is a type with
 //   static Result<T, JsonError> read(Deserializer& de);
+// or
+//   static Result<void, JsonError> read_into(Deserializer& de, T& out);
+// which reads into a value already in place, holding T{} (a record's member,
+// a list's new element), and so spares moving what it read; or both. Either
+// may be a template over the deserializer's type, so that reading a text
+// calls the text reader's steps directly rather than through the interface:
+//   template <class De> static Result<T, JsonError> read(De& de);
 // `Deserialize<T>` is the rule of type T; rules exist for std::string (a
 // string, escapes decoded), unsigned integers ("u8" .. "u64"), std::vector
 // (a list), `Name` and `Bytes` (borrowed strings with their own checks).
@@ -25,11 +32,12 @@
 //   };
 //   template <>
 //   struct pelk::json::Deserialize<Struct> {
-//     static Result<Struct, JsonError> read(Deserializer& de) {
-//       return read_record<Struct>(de, "Struct",
-//                                  required("name", &Struct::name),
-//                                  defaulted("base", &Struct::base),  // empty when absent
-//                                  required("fields", &Struct::fields));
+//     template <class De>
+//     static Result<void, JsonError> read_into(De& de, Struct& out) {
+//       return read_record_into(de, out, "Struct",
+//                               required("name", &Struct::name),
+//                               defaulted("base", &Struct::base),  // empty when absent
+//                               required("fields", &Struct::fields));
 //     }
 //   };
 //
@@ -37,10 +45,6 @@
 //   json::from_value<Struct>(value) reads a parsed value; errors carry no position
 //
 // A member may name its own rule: required<MyRule>("key", &S::member).
-// A rule may also have
-//   static Result<void, JsonError> read_into(Deserializer& de, T& out);
-// which reads into a value already in place (a record's member, a list's
-// new element) and so spares moving what it read; strings and lists do.
 // A rule's own check (a bad name, bad hex) fails with JsonError::custom(text)
 // and no position: the record around it supplies one. An error about the
 // value just read (wrong kind, out of range) goes through de.locate().
@@ -78,8 +82,8 @@ struct Deserialize;
 // Reads a container's content with body, then closes it. The close runs even
 // after body failed: what it steps over decides where a failure without a
 // position of its own is reported.
-template <class Body>
-auto read_and_close(Deserializer& de, Deserializer::Form form, Body&& body) -> decltype(body()) {
+template <class De, class Body>
+auto read_and_close(De& de, Deserializer::Form form, Body&& body) -> decltype(body()) {
   auto result = body();
   auto closed = form == Deserializer::Form::Object ? de.close_map() : de.close_seq();
   // One return of one object, so that what was read is not moved again.
@@ -93,10 +97,10 @@ auto read_and_close(Deserializer& de, Deserializer::Form form, Body&& body) -> d
 
 namespace detail {
 
-// Reads with Rule into out: through Rule::read_into when it has one, else
-// through Rule::read and a move.
-template <class Rule, class T>
-Result<void, JsonError> read_into(Deserializer& de, T& out) {
+// Reads with Rule into out, which holds T{}: through Rule::read_into when it
+// has one, else through Rule::read and a move.
+template <class Rule, class De, class T>
+Result<void, JsonError> read_into(De& de, T& out) {
   if constexpr (requires { Rule::read_into(de, out); }) {
     return Rule::read_into(de, out);
   } else {
@@ -108,12 +112,23 @@ Result<void, JsonError> read_into(Deserializer& de, T& out) {
 }
 
 // Reads with Rule's read_into into a new value.
-template <class T, class Rule>
-Result<T, JsonError> read_by_read_into(Deserializer& de) {
+template <class T, class Rule, class De>
+Result<T, JsonError> read_by_read_into(De& de) {
   Result<T, JsonError> result(T{});
   auto read = Rule::read_into(de, *result);
   if (!read.ok()) result = fail(std::move(read).error());
   return result;
+}
+
+// Reads a new value with Rule: through Rule::read when it has one, else
+// through Rule::read_into.
+template <class T, class Rule, class De>
+Result<T, JsonError> read_new(De& de) {
+  if constexpr (requires { Rule::read(de); }) {
+    return Rule::read(de);
+  } else {
+    return read_by_read_into<T, Rule>(de);
+  }
 }
 
 }  // namespace detail
@@ -121,14 +136,38 @@ Result<T, JsonError> read_by_read_into(Deserializer& de) {
 // A string with escapes decoded: "a string".
 template <>
 struct Deserialize<std::string> {
-  static Result<std::string, JsonError> read(Deserializer& de);
-  static Result<void, JsonError> read_into(Deserializer& de, std::string& out);
+  template <class De>
+  static Result<std::string, JsonError> read(De& de) {
+    return detail::read_by_read_into<std::string, Deserialize>(de);
+  }
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, std::string& out) {
+    // Looked at in place rather than copied out: a copy of a value just
+    // stored would wait for the store.
+    auto s = de.read_str(Expected("a string"));
+    if (!s.ok()) return fail(std::move(s).error());
+    // Made afresh rather than assigned: out is nearly always empty, and
+    // making a string is the shorter way to fill it.
+    out = std::string(s->text);
+    return {};
+  }
 };
 
 // A string without escapes, as the input's own text: "a borrowed string".
 // The view lives until the next read.
 struct BorrowedStr {
-  static Result<std::string_view, JsonError> read(Deserializer& de);
+  static constexpr std::string_view kExpected = "a borrowed string";
+
+  template <class De>
+  static Result<std::string_view, JsonError> read(De& de) {
+    auto s = de.read_str(Expected(kExpected));
+    if (!s.ok()) return fail(std::move(s).error());
+    if (!s->borrowed) return fail(de.locate(escaped(s->text)));
+    return s->text;
+  }
+
+ private:
+  static JsonError escaped(std::string_view text);
 };
 
 // An unsigned integer that fits max; name is the expected text ("u64").
@@ -146,10 +185,12 @@ struct Deserialize<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<
 // A list: "a sequence", each element read by Rule.
 template <class T, class Rule = Deserialize<T>>
 struct ListOf {
-  static Result<std::vector<T>, JsonError> read(Deserializer& de) {
+  template <class De>
+  static Result<std::vector<T>, JsonError> read(De& de) {
     return detail::read_by_read_into<std::vector<T>, ListOf>(de);
   }
-  static Result<void, JsonError> read_into(Deserializer& de, std::vector<T>& items) {
+  template <class De>
+  static Result<void, JsonError> read_into(De& de, std::vector<T>& items) {
     PELK_TRY_VOID(de.open_seq(Expected("a sequence")));
     items.clear();
     return read_and_close(de, Deserializer::Form::Array, [&de, &items]() -> Result<void, JsonError> {
@@ -163,7 +204,7 @@ struct ListOf {
         if constexpr (std::is_default_constructible_v<T>) {
           PELK_TRY_VOID(detail::read_into<Rule>(de, items.emplace_back()));
         } else {
-          PELK_TRY(T item, Rule::read(de));
+          PELK_TRY(T item, (detail::read_new<T, Rule>(de)));
           items.push_back(std::move(item));
         }
       }
@@ -178,7 +219,8 @@ struct Deserialize<std::vector<T>> : ListOf<T> {};
 // one fails with "invalid length {n}, expected a tuple of size 2".
 template <class A, class B>
 struct Deserialize<std::pair<A, B>> {
-  static Result<std::pair<A, B>, JsonError> read(Deserializer& de) {
+  template <class De>
+  static Result<std::pair<A, B>, JsonError> read(De& de) {
     static constexpr std::string_view kExpected = "a tuple of size 2";
     PELK_TRY_VOID(de.open_seq(Expected(kExpected)));
     Result<std::pair<A, B>, JsonError> result(std::pair<A, B>{});
@@ -201,7 +243,14 @@ struct Deserialize<std::pair<A, B>> {
 // with the name error's message.
 template <>
 struct Deserialize<Name> {
-  static Result<Name, JsonError> read(Deserializer& de);
+  template <class De>
+  static Result<Name, JsonError> read(De& de) {
+    PELK_TRY(const std::string_view text, BorrowedStr::read(de));
+    return from_text(text);
+  }
+
+ private:
+  static Result<Name, JsonError> from_text(std::string_view text);
 };
 
 // Bytes: a borrowed string of hex; bad hex fails with the hex error's message.
@@ -234,14 +283,14 @@ constexpr RecordMember<S, T, RuleOr<Rule, T>> defaulted(std::string_view key, T 
 
 namespace detail {
 
-template <class S, class T, class Rule>
-Result<void, JsonError> read_member(Deserializer& de, S& out, const RecordMember<S, T, Rule>& member) {
+template <class De, class S, class T, class Rule>
+Result<void, JsonError> read_member(De& de, S& out, const RecordMember<S, T, Rule>& member) {
   return read_into<Rule>(de, out.*member.field);
 }
 
 // Reads the member at index.
-template <class S, class First, class... Rest>
-Result<void, JsonError> read_member_at(Deserializer& de, S& out, std::size_t index, const First& first,
+template <class De, class S, class First, class... Rest>
+Result<void, JsonError> read_member_at(De& de, S& out, std::size_t index, const First& first,
                                        const Rest&... rest) {
   if constexpr (sizeof...(Rest) > 0) {
     if (index != 0) return read_member_at(de, out, index - 1, rest...);
@@ -251,8 +300,8 @@ Result<void, JsonError> read_member_at(Deserializer& de, S& out, std::size_t ind
 
 // Results are looked at in place rather than copied out: a copy of a value
 // just stored would wait for the store.
-template <class S, class... M>
-Result<void, JsonError> read_object_form(Deserializer& de, S& out, const M&... members) {
+template <class De, class S, class... M>
+Result<void, JsonError> read_object_form(De& de, S& out, const M&... members) {
   constexpr std::size_t kNone = sizeof...(M);
   std::uint64_t seen = 0;
   bool first = true;
@@ -287,8 +336,8 @@ Result<void, JsonError> read_object_form(Deserializer& de, S& out, const M&... m
   return {};
 }
 
-template <class S, class... M>
-Result<void, JsonError> read_positional_form(Deserializer& de, S& out, std::string_view record, const M&... members) {
+template <class De, class S, class... M>
+Result<void, JsonError> read_positional_form(De& de, S& out, std::string_view record, const M&... members) {
   bool first = true;
   std::size_t position = 0;
   Result<void, JsonError> read;
@@ -305,20 +354,24 @@ Result<void, JsonError> read_positional_form(Deserializer& de, S& out, std::stri
 
 }  // namespace detail
 
-// Reads record S in object or positional form; record is its name as the
-// messages show it ("struct {record}").
-template <class S, class... M>
-Result<S, JsonError> read_record(Deserializer& de, std::string_view record, const M&... members) {
+// Reads record S in object or positional form into out, which holds S{};
+// record is its name as the messages show it ("struct {record}").
+template <class De, class S, class... M>
+Result<void, JsonError> read_record_into(De& de, S& out, std::string_view record, const M&... members) {
   static_assert(sizeof...(M) <= 64, "a record has at most 64 members");
+  PELK_TRY(const Deserializer::Form form, de.open_record(Expected("struct ", record)));
+  return read_and_close(de, form, [&]() -> Result<void, JsonError> {
+    if (form == Deserializer::Form::Object) return detail::read_object_form(de, out, members...);
+    return detail::read_positional_form(de, out, record, members...);
+  });
+}
+
+// The same into a new record.
+template <class S, class De, class... M>
+Result<S, JsonError> read_record(De& de, std::string_view record, const M&... members) {
   // Members are read in place, into the record inside the result.
   Result<S, JsonError> result(S{});
-  auto read = [&]() -> Result<void, JsonError> {
-    PELK_TRY(const Deserializer::Form form, de.open_record(Expected("struct ", record)));
-    return read_and_close(de, form, [&]() -> Result<void, JsonError> {
-      if (form == Deserializer::Form::Object) return detail::read_object_form(de, *result, members...);
-      return detail::read_positional_form(de, *result, record, members...);
-    });
-  }();
+  auto read = read_record_into(de, *result, record, members...);
   if (!read.ok()) result = fail(std::move(read).error());
   return result;
 }
@@ -327,7 +380,7 @@ Result<S, JsonError> read_record(Deserializer& de, std::string_view record, cons
 template <class T, class Rule = Deserialize<T>>
 Result<T, JsonError> from_str(std::string_view text) {
   TextDeserializer de(text);
-  PELK_TRY(T value, Rule::read(de));
+  PELK_TRY(T value, (detail::read_new<T, Rule>(de)));
   PELK_TRY_VOID(de.finish());
   return value;
 }
@@ -336,7 +389,7 @@ Result<T, JsonError> from_str(std::string_view text) {
 template <class T, class Rule = Deserialize<T>>
 Result<T, JsonError> from_value(const Value& value) {
   ValueDeserializer de(value);
-  return Rule::read(de);
+  return detail::read_new<T, Rule>(de);
 }
 
 }  // namespace pelk::json

@@ -29,9 +29,13 @@
 // the type rules), then its own fields, each with the declared type ("$"
 // included) and that type without one final "$", resolved.
 //
+// Each resolved type, struct and variant also knows whether a value of it may
+// hold a private key anywhere inside it, so that what the coders show of a
+// value can be redacted without walking the type graph again.
+//
 // Everything points into the ABI that made it and lives as long as that ABI.
 // Names that the ABI never mentions (a caller's "transfer[]") are resolved
-// on demand by ABI::resolve into a ResolvedScratch that the caller keeps.
+// on demand by resolve() into a ResolvedScratch that the caller keeps.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +52,8 @@
 #include "pelk/types/antelopetype.hpp"
 
 namespace pelk::abi {
+
+class ABI;
 
 struct ResolvedStruct;
 struct ResolvedVariant;
@@ -71,6 +77,8 @@ struct ResolvedType {
   Kind kind = Kind::Unknown;
   Nesting nesting = Nesting::Valid;
   AntelopeType builtin = AntelopeType::Bool;  // Builtin, BuiltinArray, BuiltinOptional
+  bool holds_private_key = false;
+  std::uint32_t index = 0;                     // its place among the nodes of its arena
   std::uint64_t size = 0;                      // SizedArray: N, saturated at the u64 maximum
   const ResolvedType* element = nullptr;       // the array and optional kinds
   const ResolvedVariant* variant = nullptr;    // Variant
@@ -94,6 +102,7 @@ struct ResolvedStruct {
   const ResolvedStruct* base = nullptr;      // null when the struct has no base
   const ResolvedType* base_type = nullptr;  // the base's name resolved; null when no base
   std::span<const ResolvedField> fields;    // own fields, in declared order
+  bool holds_private_key = false;           // in a field of its own or of a base
 
   std::string_view name() const { return definition->name; }
 };
@@ -104,10 +113,9 @@ struct ResolvedAlternative {
 };
 
 struct ResolvedVariant {
-  const definition::Variant* definition = nullptr;
   std::span<const ResolvedAlternative> alternatives;  // in listed order
+  bool holds_private_key = false;                     // in any alternative
 
-  std::string_view name() const { return definition->name; }
   // The position of the first alternative whose text is exactly type.
   std::optional<std::uint32_t> position(std::string_view type) const {
     for (std::size_t i = 0; i < alternatives.size(); ++i) {
@@ -128,7 +136,20 @@ class ResolvedTypeArena {
       chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(chunk_size_));
       used_ = 0;
     }
-    return *new (&chunks_.back()[used_++]) ResolvedType{};
+    ResolvedType& node = *new (&chunks_.back()[used_++]) ResolvedType{};
+    node.index = static_cast<std::uint32_t>(size() - 1);
+    return node;
+  }
+
+  std::size_t size() const { return chunks_.empty() ? 0 : (chunks_.size() - 1) * chunk_size_ + used_; }
+  // Calls f with each node from the one at index `from` on, in the order
+  // they were made.
+  template <class F>
+  void for_each(F f, std::size_t from = 0) {
+    for (std::size_t chunk = from / chunk_size_, at = from % chunk_size_; chunk < chunks_.size(); ++chunk, at = 0) {
+      const std::size_t count = chunk + 1 == chunks_.size() ? used_ : chunk_size_;
+      for (; at < count; ++at) f(*std::launder(reinterpret_cast<ResolvedType*>(chunks_[chunk][at].bytes)));
+    }
   }
 
  private:
@@ -143,12 +164,23 @@ class ResolvedTypeArena {
   std::vector<std::unique_ptr<Slot[]>> chunks_;
 };
 
-// Holds the nodes that ABI::resolve makes for a name the ABI never mentions.
+// Holds the nodes that resolve() makes for a name the ABI never mentions.
 // Keep it (and the name's text) while using what resolve returned.
 class ResolvedScratch {
  private:
-  friend class ABI;
+  friend const ResolvedType& resolve(const ABI& abi, TypeName type, ResolvedScratch& scratch);
   ResolvedTypeArena nodes_{8};
 };
+
+// The resolved form of an expression the ABI mentions (a struct, variant or
+// alias name, an alias's target, a base, a field's type without "$", a
+// variant's alternative, or a built-in name met among these); null for
+// others.
+const ResolvedType* find_resolved(const ABI& abi, TypeName type);
+// The resolved form of any expression; nodes for one the ABI never mentions
+// are made in scratch.
+const ResolvedType& resolve(const ABI& abi, TypeName type, ResolvedScratch& scratch);
+const ResolvedStruct* resolved_struct(const ABI& abi, std::string_view name);
+const ResolvedVariant* resolved_variant(const ABI& abi, std::string_view name);
 
 }  // namespace pelk::abi
