@@ -528,11 +528,18 @@ struct StringWriter {
   void string(std::string_view text) { out = text; }
 };
 
-TEST(CryptoSign, SignatureSerializesAsItsText) {
+template <class T>
+concept Serializable = requires(const T& value, StringWriter& writer) { value.serialize(writer); };
+// No writer can print a private key: it has no serialized form.
+static_assert(Serializable<PublicKey> && Serializable<Signature> && !Serializable<PrivateKey>);
+
+TEST(CryptoSign, SignaturesAndPublicKeysSerializeAsTheirText) {
   const Signature signature = *private_key(kDevKeyHex).sign_digest(bytes_from_hex<32>(kSignCases[0].digest_hex));
   StringWriter writer;
   signature.serialize(writer);
   EXPECT_EQ(writer.out, signature.to_string());
+  parse<PublicKey>(kDevPubLegacy).serialize(writer);
+  EXPECT_EQ(writer.out, kDevPubK1);
 }
 
 }  // namespace

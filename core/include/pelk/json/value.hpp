@@ -102,7 +102,8 @@ class Value {
   Value(std::int64_t v) : data_(Number::from_i64(v)) {}
   Value(std::uint64_t v) : data_(Number::from_u64(v)) {}
   Value(double v) : Value(Number::from_f64(v)) {}
-  Value(std::string s) : data_(std::move(s)) {}
+  Value(std::string&& s) : data_(std::in_place_type<std::string>, std::move(s)) {}
+  Value(const std::string& s) : data_(std::in_place_type<std::string>, s) {}
   Value(std::string_view s) : data_(std::in_place_type<std::string>, s) {}
   Value(const char* s) : data_(std::in_place_type<std::string>, s) {}
   Value(Array a) : data_(std::move(a)) {}

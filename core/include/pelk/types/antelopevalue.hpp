@@ -116,15 +116,16 @@ struct Unboxed<Boxed<T>> {
   using type = T;
 };
 
-// One alternative per AntelopeType, at the index of its value. The large
-// payloads are boxed so that the tagged value stays as small as an int128 or
-// a text.
-using AntelopeStorage =
-    std::variant<bool, std::int8_t, std::int16_t, std::int32_t, std::int64_t, Int128, std::uint8_t, std::uint16_t,
-                 std::uint32_t, std::uint64_t, Uint128, std::int32_t, std::uint32_t, float, double, Float128, Bytes,
-                 std::string, TimePoint, TimePointSec, BlockTimestamp, Boxed<Checksum160>, Boxed<Checksum256>,
-                 Boxed<Checksum512>, Boxed<PublicKey>, Boxed<PrivateKey>, Boxed<Signature>, Name, SymbolCode, Symbol,
-                 Asset, Boxed<ExtendedAsset>>;
+// Drops the first type of a list: the storage list below begins with a
+// placeholder, so that each row can bring its own leading comma.
+template <class Placeholder, class... Storage>
+using VariantAfterFirst = std::variant<Storage...>;
+
+// One alternative per AntelopeType, at the index of its value, as the table
+// of types says.
+#define PELK_ANTELOPE_STORAGE(member, text_name, storage) , storage
+using AntelopeStorage = VariantAfterFirst<void PELK_ANTELOPE_TYPES(PELK_ANTELOPE_STORAGE)>;
+#undef PELK_ANTELOPE_STORAGE
 
 static_assert(std::variant_size_v<AntelopeStorage> == kAntelopeTypeCount);
 

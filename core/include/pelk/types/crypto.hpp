@@ -132,9 +132,10 @@ class CryptoData {
   // SerializeError's InvalidCryptoData; the byte stays consumed.
   static Result<CryptoData, SerializeError> from_bin(ByteStream& stream);
 
-  // Signatures are serialized as their text form.
+  // Public keys and signatures are serialized as their text form; private
+  // keys have no serialized form, so that no writer prints one by accident.
   template <class W>
-    requires std::is_same_v<Kind, SignatureType>
+    requires(!std::is_same_v<Kind, PrivateKeyType>)
   void serialize(W& w) const {
     w.string(to_string());
   }
