@@ -120,7 +120,7 @@ TEST_F(APIClientTest, CallPostsPrettyJsonWithItsHeaders) {
   EXPECT_EQ(request.header("Expect"), std::nullopt);
   EXPECT_EQ(request.header("Accept"), "*/*");
   EXPECT_NE(request.header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
-  EXPECT_EQ(request.header("User-Agent").value_or("").rfind("pelk/", 0), 0u);
+  EXPECT_TRUE(request.header("User-Agent").value_or("").starts_with("pelk/"));
 
   EXPECT_TRUE(APIClient::create(server_.url())->get("/v1/chain/get_info").ok());
   const auto get = server_.requests()[1];
