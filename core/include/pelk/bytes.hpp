@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pelk/hex.hpp"
+#include "pelk/parse.hpp"
 #include "pelk/result.hpp"
 
 namespace pelk {
@@ -43,9 +44,9 @@ class Bytes {
     data_.insert(data_.end(), reinterpret_cast<const std::uint8_t*>(text.data()),
                  reinterpret_cast<const std::uint8_t*>(text.data()) + text.size());
   }
-  // Appends an integer or float in little-endian byte order.
+  // Appends an integer (128-bit ones too) or float in little-endian byte order.
   template <class T>
-    requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T> || FixedInt<T>
   void append_le(T value) {
     std::uint8_t raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));

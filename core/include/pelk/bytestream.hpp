@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "pelk/error.hpp"
+#include "pelk/parse.hpp"
 #include "pelk/result.hpp"
 
 namespace pelk {
@@ -46,9 +47,9 @@ class ByteStream {
   Result<std::span<const std::uint8_t>, StreamError> read_bytes(std::size_t n);
   Result<std::uint32_t, StreamError> read_var_u32();
 
-  // An integer or float of sizeof(T) bytes, little-endian.
+  // An integer (128-bit ones too) or float of sizeof(T) bytes, little-endian.
   template <class T>
-    requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T> || FixedInt<T>
   Result<T, StreamError> read_le() {
     PELK_TRY(auto raw, read_bytes(sizeof(T)));
     T value;

@@ -18,10 +18,8 @@
 // CodecOf<type> is the codec of a built-in type: its payload's, but for the
 // varints, which share their payloads with int32 and uint32.
 
-#include <array>
 #include <concepts>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,24 +55,6 @@ enum class JsonString : std::uint8_t {
 
 // ---- booleans and numbers -------------------------------------------------------
 
-// Integers and floats of every width as their little-endian bytes (the host
-// is x86-64); the 128-bit integers too, which strict mode does not count as
-// arithmetic types.
-template <class N>
-void append_number(Bytes& out, N value) {
-  std::array<std::uint8_t, sizeof(N)> raw;
-  std::memcpy(raw.data(), &value, sizeof(N));
-  out.append(raw);
-}
-
-template <class N>
-Result<N, StreamError> read_number(ByteStream& stream) {
-  PELK_TRY(const auto raw, stream.read_bytes(sizeof(N)));
-  N value;
-  std::memcpy(&value, raw.data(), sizeof(N));
-  return value;
-}
-
 template <class P>
 struct Codec;
 
@@ -107,8 +87,8 @@ struct Codec<I> {
       return variant_to_uint<I>(v);
     }
   }
-  static void to_bin(I value, Bytes& out) { append_number(out, value); }
-  static auto from_bin(ByteStream& stream) { return read_number<I>(stream); }
+  static void to_bin(I value, Bytes& out) { out.append_le(value); }
+  static auto from_bin(ByteStream& stream) { return stream.read_le<I>(); }
   // JSON numbers stop at 64 bits: the wider integers are decimal strings.
   static json::Value to_json(I value)
     requires(sizeof(I) == 16)
@@ -148,8 +128,8 @@ struct Codec<F> {
     return *parsed;
   }
   static auto from_json(AntelopeType, const json::Value& v) { return variant_to_float<F>(v); }
-  static void to_bin(F value, Bytes& out) { append_number(out, value); }
-  static auto from_bin(ByteStream& stream) { return read_number<F>(stream); }
+  static void to_bin(F value, Bytes& out) { out.append_le(value); }
+  static auto from_bin(ByteStream& stream) { return stream.read_le<F>(); }
 };
 
 template <>
