@@ -14,7 +14,7 @@
 // kept in a register, rather than through the interface:
 //   template <class De> static Result<T, JsonError> read(De& de);
 // Such a rule reads only through the functions here (read_record_into,
-// read_with and the like), or through the cursor's steps.
+// read_record_into and the like), or through the cursor's steps.
 // `Deserialize<T>` is the rule of type T; rules exist for std::string (a
 // string, escapes decoded), unsigned integers ("u8" .. "u64"), std::vector
 // (a list), `Name` and `Bytes` (borrowed strings with their own checks).
