@@ -151,7 +151,8 @@ void Reader::leave() {
 
 // The exact built-in types first, each on its own fast path; everything else
 // by the protocols, in the order of the rules. An exact type matches no rule
-// before its own, so trying it first changes no answer.
+// before its own, so trying it first changes no answer. None and bool have
+// no subclasses, so they never reach the protocols.
 bool Reader::read(py::Handle object, json::Value& out) {
   PyTypeObject* type = object.type();
   if (type == &PyUnicode_Type) return read_str(object, out);
@@ -176,14 +177,6 @@ bool Reader::read(py::Handle object, json::Value& out) {
 
 bool Reader::read_by_protocols(py::Handle object, json::Value& out) {
   PyObject* o = object.get();
-  if (o == Py_None) {
-    out = json::Value();
-    return true;
-  }
-  if (Py_IS_TYPE(o, &PyBool_Type)) {
-    out = json::Value(o == Py_True);
-    return true;
-  }
   if (PyLong_Check(o)) return read_int(object, out);
   if (PyList_Check(o) || PyTuple_Check(o)) return read_sequence(object, out);
   if (PyDict_Check(o)) return read_mapping(object, out);

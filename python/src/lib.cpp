@@ -133,7 +133,6 @@ bool init(py::Handle module) {
 }
 
 bool exec_pelk(py::Handle module) {
-  if (!PyModule_Check(module.get())) return py::failed(py::raise_not_instance(module, "module"));
   return claim_interpreter() && attach_submodules(module) && py::Class<PyName>::add_to(module) && init(module);
 }
 

@@ -108,7 +108,8 @@ TEST_F(APIClientTest, CallUncheckedReturnsTheBodyOfAnErrorStatus) {
 
 TEST_F(APIClientTest, CallPostsPrettyJsonWithItsHeaders) {
   const json::Value params = parsed(R"({"account_name": "eosio", "list": [1, 2], "empty": {}})");
-  const auto r = APIClient::create(server_.url())->call("/v1/chain/get_account", params);
+  const auto client = APIClient::create(server_.url());
+  const auto r = client->call("/v1/chain/get_account", params);
   ASSERT_TRUE(r.ok());
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -120,9 +121,11 @@ TEST_F(APIClientTest, CallPostsPrettyJsonWithItsHeaders) {
   EXPECT_EQ(request.header("Expect"), std::nullopt);
   EXPECT_EQ(request.header("Accept"), "*/*");
   EXPECT_NE(request.header("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
-  EXPECT_EQ(request.header("User-Agent").value_or("").rfind("pelk/", 0), 0u);
+  EXPECT_TRUE(request.header("User-Agent").value_or("").starts_with("pelk/"));
 
-  EXPECT_TRUE(APIClient::create(server_.url())->get("/v1/chain/get_info").ok());
+  // The GET goes over the connection the POST left open, and takes none of it along.
+  EXPECT_TRUE(client->get("/v1/chain/get_info").ok());
+  EXPECT_EQ(server_.connections(), 1u);
   const auto get = server_.requests()[1];
   EXPECT_EQ(get.method, "GET");
   EXPECT_EQ(get.body, "");

@@ -25,8 +25,6 @@ class HttpAgentTest : public ::testing::Test {
   TestServer server_;
 };
 
-bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
 TEST_F(HttpAgentTest, FollowsTenRedirectsAndRefusesTheEleventh) {
   server_.script("/ten", {.body = R"({"ok": true})", .redirects = 10});
   server_.script("/eleven", {.body = R"({"ok": true})", .redirects = 11});
@@ -98,7 +96,7 @@ TEST_F(HttpAgentTest, GzipBodiesAreDecoded) {
   const auto broken = client()->get("/broken");
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().kind(), HttpError::Kind::JsonError);
-  EXPECT_TRUE(starts_with(broken.error().message(), "json: gzip decompression failed: ")) << broken.error().message();
+  EXPECT_TRUE(broken.error().message().starts_with("json: gzip decompression failed: ")) << broken.error().message();
 }
 
 TEST_F(HttpAgentTest, BodyLimitIsTenMebibytes) {
@@ -132,7 +130,7 @@ TEST_F(HttpAgentTest, BodyCutOffIsAJsonError) {
   const auto r = client()->get("/cut");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), HttpError::Kind::JsonError);
-  EXPECT_TRUE(starts_with(r.error().message(), "json: io: ")) << r.error().message();
+  EXPECT_TRUE(r.error().message().starts_with("json: io: ")) << r.error().message();
 }
 
 TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
@@ -150,7 +148,7 @@ TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
   const auto long_line = client()->get("/long-line");
   ASSERT_FALSE(long_line.ok());
   EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
-  EXPECT_TRUE(starts_with(long_line.error().message(), "response header is too big: ")) << long_line.error().message();
+  EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
 }
 
 TEST_F(HttpAgentTest, ConnectionIsReusedAcrossCalls) {
@@ -216,7 +214,7 @@ TEST(HttpAgentTls, SelfSignedCertificateIsRefused) {
   const auto r = APIClient::create(server.url())->get("/v1/chain/get_info");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
-  EXPECT_TRUE(starts_with(r.error().message(), "OpenSSL: SSL certificate problem: ")) << r.error().message();
+  EXPECT_TRUE(r.error().message().starts_with("OpenSSL: SSL certificate problem: ")) << r.error().message();
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -293,7 +291,7 @@ TEST_F(HttpAgentProxyTest, ProxyThatRefusesTheTunnel) {
   const auto r = APIClient::create("https://127.0.0.1:" + std::to_string(target_.port()))->get("/v1/chain/get_info");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
-  EXPECT_TRUE(starts_with(r.error().message(), "CONNECT proxy failed: ")) << r.error().message();
+  EXPECT_TRUE(r.error().message().starts_with("CONNECT proxy failed: ")) << r.error().message();
   const auto requests = first_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "CONNECT");

@@ -219,6 +219,35 @@ def test_exec_step_refuses_an_object_that_is_no_module(exec_step):
         exec_step(5)
 
 
+class DefinitionSlot(ctypes.Structure):
+    _fields_ = [("id", ctypes.c_int), ("value", ctypes.c_void_p)]
+
+
+class DefinitionFields(ctypes.Structure):
+    """The fields of a module definition that follow its base."""
+    _fields_ = [("name", ctypes.c_char_p), ("doc", ctypes.c_char_p), ("size", ctypes.c_ssize_t),
+                ("methods", ctypes.c_void_p), ("slots", ctypes.POINTER(DefinitionSlot))]
+
+
+def submodule_exec_step(submodule, exec_id):
+    """The exec step of a submodule's definition, callable from here."""
+    get_def = ctypes.pythonapi.PyModule_GetDef
+    get_def.restype, get_def.argtypes = ctypes.c_void_p, [ctypes.py_object]
+    # The base: the object header, m_init, m_index and m_copy.
+    base_size = object.__basicsize__ + 3 * ctypes.sizeof(ctypes.c_void_p)
+    fields = DefinitionFields.from_address(get_def(submodule) + base_size)
+    assert fields.name == submodule.__name__.encode()
+    slots = [fields.slots[i] for i in range(2)]
+    assert (slots[0].id, slots[1].id) == (exec_id, 0)
+    return ctypes.PYFUNCTYPE(ctypes.c_int, ctypes.py_object)(slots[0].value)
+
+
+@pytest.mark.parametrize("name", SUBMODULES)
+def test_submodule_exec_step_refuses_an_object_that_is_no_module(name, slot_ids):
+    with pytest.raises(TypeError, match="^'int' object is not an instance of 'module'$"):
+        submodule_exec_step(getattr(pelk, name), slot_ids["exec"])(5)
+
+
 def test_exec_step_fills_another_module_with_the_same_submodules(exec_step):
     other = types.ModuleType("other")
     assert exec_step(other) == 0

@@ -89,7 +89,9 @@ def test_a_transaction_from_a_dict():
     assert as_dict["expiration"] == "2024-01-01T00:02:00.000"
     assert as_dict["actions"] == [dict(TRANSFER_ACTION, data=TRANSFER_DATA.hex())]
     assert as_dict["transaction_extensions"] == [extension]
-    assert repr(tx) == f"<pelk.Transaction: [Action(eosio.token::transfer [alice@active] data={TRANSFER_DATA.hex()})]>"
+    shown = f"Action(eosio.token::transfer [alice@active] data={TRANSFER_DATA.hex()})"
+    assert repr(tx) == f"<pelk.Transaction: [{shown}]>"
+    assert repr(Transaction({"actions": [TRANSFER_ACTION] * 2})) == f"<pelk.Transaction: [{shown}, {shown}]>"
 
 
 @pytest.mark.parametrize("tx, exception, message", [

@@ -19,8 +19,8 @@ A path without a script answers 200 with a JSON echo of the request:
   body_size   the body is a JSON string of exactly this many bytes
   gzip        true: the body is sent gzip-compressed; "broken": announced as
               gzip but not compressed
-  redirects   n: a chain of n redirects (status ``redirect_status``, 302)
-              through "{path}?hop=1" .. "{path}?hop=n" before this reply
+  redirects   n: a chain of n 302 redirects through "{path}?hop=1" ..
+              "{path}?hop=n" before this reply
   head_size   a filler header makes the head exactly this many bytes long
   cut         true: the head announces the whole body, half of it is sent,
               then the connection is closed
@@ -128,7 +128,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         hop = int(urllib.parse.parse_qs(url.query).get("hop", ["0"])[0])
         if hop < reply.get("redirects", 0):
             location = "%s?hop=%d" % (url.path, hop + 1)
-            self.send_raw(reply.get("redirect_status", 302), [("Location", location)], b"")
+            self.send_raw(302, [("Location", location)], b"")
             return
         self.send_scripted(reply)
 

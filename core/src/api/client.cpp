@@ -22,13 +22,17 @@ Result<json::Value, HttpError> APIClient::get(std::string_view path) const {
 }
 
 Result<json::Value, HttpError> APIClient::call(std::string_view path, const json::Value& params) const {
-  PELK_TRY(HttpReply reply, agent_.request(HttpMethod::Post, endpoint_ + std::string(path), json::to_pretty_string(params)));
+  PELK_TRY(HttpReply reply, post(path, params));
   return return_checked_json_response(std::move(reply));
 }
 
 Result<json::Value, HttpError> APIClient::call_unchecked(std::string_view path, const json::Value& params) const {
-  PELK_TRY(HttpReply reply, agent_.request(HttpMethod::Post, endpoint_ + std::string(path), json::to_pretty_string(params)));
+  PELK_TRY(HttpReply reply, post(path, params));
   return std::move(reply.body);
+}
+
+Result<HttpReply, HttpError> APIClient::post(std::string_view path, const json::Value& params) const {
+  return agent_.request(HttpMethod::Post, endpoint_ + std::string(path), json::to_pretty_string(params));
 }
 
 std::string APIClient::debug_string() const {

@@ -1,5 +1,6 @@
 #include "pelk/chain/action.hpp"
 
+#include "json_lookup.hpp"
 #include "pelk/abi/registry.hpp"
 #include "pelk/bytestream.hpp"
 #include "pelk/json/writer.hpp"
@@ -7,16 +8,6 @@
 namespace pelk::chain {
 
 namespace {
-
-const json::Value kNull;
-
-// The member of value under key; null when value is no object or lacks it.
-const json::Value& member_or_null(const json::Value& value, std::string_view key) {
-  const json::Object* object = value.as_object();
-  if (object == nullptr) return kNull;
-  const json::Value* found = object->find(key);
-  return found != nullptr ? *found : kNull;
-}
 
 // The data encoded as the ABI type type_name of the registry ABI account.
 Result<Bytes, abi::ABIError> encode_data(std::string_view account, std::string_view type_name,

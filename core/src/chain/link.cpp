@@ -4,6 +4,7 @@
 #include <cassert>
 #include <limits>
 
+#include "json_lookup.hpp"
 #include "pelk/chain/transaction.hpp"
 
 namespace pelk::chain {
@@ -16,10 +17,7 @@ constexpr std::uint32_t kExpirationSeconds = 120;
 // The text of the chain information's member key; null when it is missing
 // or no string.
 const std::string* text_member(const json::Value& info, std::string_view key) {
-  const json::Object* object = info.as_object();
-  if (object == nullptr) return nullptr;
-  const json::Value* value = object->find(key);
-  return value != nullptr ? value->as_string() : nullptr;
+  return member_or_null(info, key).as_string();
 }
 
 Result<Checksum256, TransactionError> last_irreversible_block_id(const json::Value& info) {

@@ -1,6 +1,7 @@
 #include "pelk/chain/trace.hpp"
 
 #include "events.hpp"
+#include "json_lookup.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/secret.hpp"
@@ -10,19 +11,6 @@ namespace pelk::chain {
 namespace {
 
 using diag::Level;
-
-const json::Value kNull;
-
-// The member of value under key, or null when value is no object or lacks it.
-const json::Value* find_member(const json::Value& value, std::string_view key) {
-  const json::Object* object = value.as_object();
-  return object != nullptr ? object->find(key) : nullptr;
-}
-
-const json::Value& member_or_null(const json::Value* value, std::string_view key) {
-  const json::Value* found = value != nullptr ? find_member(*value, key) : nullptr;
-  return found != nullptr ? *found : kNull;
-}
 
 std::string quoted(std::string_view text) {
   std::string out;
@@ -42,13 +30,11 @@ Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceL
 // The console lines of the action traces and of their own inline traces
 // (not of inline traces further down).
 Result<TraceLines, TraceLines> console_lines(const json::Value& processed) {
-  const json::Value* traces_value = find_member(processed, "action_traces");
-  PELK_TRY(const json::Array* traces, check(traces_value != nullptr ? traces_value->as_array() : nullptr));
+  PELK_TRY(const json::Array* traces, check(member_or_null(processed, "action_traces").as_array()));
   TraceLines lines;
   for (const json::Value& action_trace : *traces) {
     PELK_TRY_VOID(collect_console(action_trace, lines));
-    const json::Value* inline_value = find_member(action_trace, "inline_traces");
-    PELK_TRY(const json::Array* inline_traces, check(inline_value != nullptr ? inline_value->as_array() : nullptr));
+    PELK_TRY(const json::Array* inline_traces, check(member_or_null(action_trace, "inline_traces").as_array()));
     for (const json::Value& inline_trace : *inline_traces) {
       PELK_TRY_VOID(collect_console(inline_trace, lines));
     }
@@ -58,10 +44,9 @@ Result<TraceLines, TraceLines> console_lines(const json::Value& processed) {
 
 // The node's refusal: its "what" and the "message" of its first detail.
 TraceLines error_lines(const json::Value& error) {
-  const json::Value* details = find_member(error, "details");
-  const json::Array* items = details != nullptr ? details->as_array() : nullptr;
-  const json::Value* first_detail = items != nullptr && !items->empty() ? &items->front() : nullptr;
-  return {json::to_string(member_or_null(&error, "what")), json::to_string(member_or_null(first_detail, "message"))};
+  const json::Array* details = member_or_null(error, "details").as_array();
+  const json::Value& first_detail = details != nullptr && !details->empty() ? details->front() : kNullValue;
+  return {json::to_string(member_or_null(error, "what")), json::to_string(member_or_null(first_detail, "message"))};
 }
 
 // Splits at each line feed, dropping one carriage return before it; a final
@@ -79,8 +64,7 @@ void for_each_piece(std::string_view text, F&& f) {
 }
 
 void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded) {
-  const json::Value* id_value = find_member(trace, "transaction_id");
-  const std::string* id = id_value != nullptr ? id_value->as_string() : nullptr;
+  const std::string* id = member_or_null(trace, "transaction_id").as_string();
   if (id == nullptr) {
     PELK_NAMED_EVENT(Level::Warn, events::kTarget, events::kNoTransactionId,
                      diag::Field{"message", "no transaction ID in nodeos log"});

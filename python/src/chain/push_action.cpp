@@ -39,7 +39,6 @@ py::Ref push_action(const PyAPIClient& client, std::string_view actor, const PyP
 }  // namespace
 
 bool exec_chain(py::Handle module) {
-  if (!PyModule_Check(module.get())) return py::failed(py::raise_not_instance(module, "module"));
   constexpr auto push_action_signature = py::Text("push_action(client, actor, signing_key, contract, action, args)");
   return py::Class<PyPermissionLevel>::add_to(module) && py::Class<PyAction>::add_to(module) &&
          py::add_function<push_action_signature, &push_action>(module, "pelk.chain") &&

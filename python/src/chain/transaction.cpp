@@ -10,6 +10,7 @@
 #include "convert.hpp"
 #include "crypto.hpp"
 #include "pelk/bytes.hpp"
+#include "pelk/chain/members.hpp"
 #include "py/class.hpp"
 #include "py/error.hpp"
 #include "py/object.hpp"
@@ -68,13 +69,9 @@ py::Ref transaction_extensions(const PyTransaction& self) {
 
 // Its actions in their debug form; not its context-free actions.
 py::Ref transaction_repr(const PyTransaction& self) {
-  std::string text = "<pelk.Transaction: [";
-  const char* separator = "";
-  for (const chain::Action& action : self.value.actions) {
-    text.append(separator).append(action.debug_string());
-    separator = ", ";
-  }
-  return py::str(text.append("]>"));
+  std::string text = "<pelk.Transaction: ";
+  chain::append_debug_value(text, self.value.actions);
+  return py::str(text.append(">"));
 }
 
 // ---------------------------------------------------------------------------

@@ -21,10 +21,17 @@ namespace pelk::py {
 Ref make_module(PyModuleDef& definition);
 
 // The exec slot of a module: runs Body(module), which returns false with the
-// error set on failure, behind the wall against C++ exceptions.
+// error set on failure, behind the wall against C++ exceptions. An object
+// that is no module is refused with TypeError before Body runs.
 template <auto Body>
 int exec_entry(PyObject* module) noexcept {
-  return guarded<int>(-1, [&] { return Body(Handle(module)) ? 0 : -1; });
+  return guarded<int>(-1, [&] {
+    if (!PyModule_Check(module)) {
+      (void)raise_not_instance(module, "module");
+      return -1;
+    }
+    return Body(Handle(module)) ? 0 : -1;
+  });
 }
 
 // exec_entry<Body> as the value of an exec slot.

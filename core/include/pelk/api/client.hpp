@@ -38,6 +38,9 @@ class APIClient {
   APIClient(std::string endpoint, HttpAgent agent);
 
  private:
+  // The POST that call and call_unchecked share.
+  Result<HttpReply, HttpError> post(std::string_view path, const json::Value& params) const;
+
   std::string endpoint_;
   HttpAgent agent_;
 };
