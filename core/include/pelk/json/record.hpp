@@ -14,7 +14,7 @@
 // kept in a register, rather than through the interface:
 //   template <class De> static Result<T, JsonError> read(De& de);
 // Such a rule reads only through the functions here (read_record_into,
-// read_with and the like), or through the cursor's steps.
+// read_record_into and the like), or through the cursor's steps.
 // `Deserialize<T>` is the rule of type T; rules exist for std::string (a
 // string, escapes decoded), unsigned integers ("u8" .. "u64"), std::vector
 // (a list), `Name` and `Bytes` (borrowed strings with their own checks).
@@ -128,13 +128,20 @@ Result<void, JsonError> read_into(Cursor& cursor, T& out) {
   }
 }
 
-// Reads a new value with Rule::read_into, into a T{} in place.
-template <class T, class Rule, class De>
-Result<T, JsonError> read_by_read_into(De& de) {
+// A new T{} that fill(T&) reads into in place, inside the result, so that
+// what was read is not moved again.
+template <class T, class Fill>
+Result<T, JsonError> read_in_place(Fill&& fill) {
   Result<T, JsonError> result(T{});
-  auto read = Rule::read_into(de, *result);
+  auto read = fill(*result);
   if (!read.ok()) result = fail(std::move(read).error());
   return result;
+}
+
+// Reads a new value with Rule::read_into.
+template <class T, class Rule, class De>
+Result<T, JsonError> read_by_read_into(De& de) {
+  return read_in_place<T>([&de](T& out) { return Rule::read_into(de, out); });
 }
 
 // Reads a new value with Rule: through Rule::read when it has one, else into
@@ -144,10 +151,7 @@ Result<T, JsonError> read_new(Cursor& cursor) {
   if constexpr (requires { Rule::read(cursor); }) {
     return Rule::read(cursor);
   } else {
-    Result<T, JsonError> result(T{});
-    auto read = read_into<Rule>(cursor, *result);
-    if (!read.ok()) result = fail(std::move(read).error());
-    return result;
+    return read_in_place<T>([&cursor](T& out) { return read_into<Rule>(cursor, out); });
   }
 }
 
@@ -263,20 +267,19 @@ struct Deserialize<std::pair<A, B>> {
     return with_cursor(de, [](auto& cursor) -> Result<std::pair<A, B>, JsonError> {
       static constexpr std::string_view kExpected = "a tuple of size 2";
       if (!cursor.open_seq(Expected(kExpected))) return fail(cursor.failure());
-      Result<std::pair<A, B>, JsonError> result(std::pair<A, B>{});
-      auto read = read_and_close(cursor, Deserializer::Form::Array, [&cursor, &result]() -> Result<void, JsonError> {
-        bool first = true;
-        const auto element = [&](std::size_t position, auto& out) -> Result<void, JsonError> {
-          bool present = false;
-          if (!cursor.next_element(first, present)) return fail(cursor.failure());
-          if (!present) return fail(JsonError::invalid_length(position, std::string(kExpected)));
-          return detail::read_into<Deserialize<std::decay_t<decltype(out)>>>(cursor, out);
-        };
-        PELK_TRY_VOID(element(0, result->first));
-        return element(1, result->second);
+      return detail::read_in_place<std::pair<A, B>>([&cursor](std::pair<A, B>& pair) {
+        return read_and_close(cursor, Deserializer::Form::Array, [&cursor, &pair]() -> Result<void, JsonError> {
+          bool first = true;
+          const auto element = [&](std::size_t position, auto& out) -> Result<void, JsonError> {
+            bool present = false;
+            if (!cursor.next_element(first, present)) return fail(cursor.failure());
+            if (!present) return fail(JsonError::invalid_length(position, std::string(kExpected)));
+            return detail::read_into<Deserialize<std::decay_t<decltype(out)>>>(cursor, out);
+          };
+          PELK_TRY_VOID(element(0, pair.first));
+          return element(1, pair.second);
+        });
       });
-      if (!read.ok()) result = fail(std::move(read).error());
-      return result;
     });
   }
 };
@@ -412,11 +415,7 @@ Result<void, JsonError> read_record_into(De& de, S& out, std::string_view record
 // The same into a new record.
 template <class S, class De, class... M>
 Result<S, JsonError> read_record(De& de, std::string_view record, const M&... members) {
-  // Members are read in place, into the record inside the result.
-  Result<S, JsonError> result(S{});
-  auto read = read_record_into(de, *result, record, members...);
-  if (!read.ok()) result = fail(std::move(read).error());
-  return result;
+  return detail::read_in_place<S>([&](S& out) { return read_record_into(de, out, record, members...); });
 }
 
 // Reads a whole JSON text as T; only whitespace may follow the value.
