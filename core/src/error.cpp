@@ -1,5 +1,7 @@
 #include "pelk/error.hpp"
 
+#include "pelk/text.hpp"
+
 namespace pelk {
 
 std::string full_error_message(const Error& error) {
@@ -9,6 +11,10 @@ std::string full_error_message(const Error& error) {
     text += cause->message();
   }
   return text;
+}
+
+std::string quoted_cause(const ErrorPtr& source) {
+  return source ? debug_quote(full_error_message(*source)) : std::string("None");
 }
 
 }  // namespace pelk

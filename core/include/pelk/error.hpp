@@ -40,4 +40,7 @@ class TextError : public Error {
 // The error followed by the text of each cause in turn, joined by ": ".
 std::string full_error_message(const Error& error);
 
+// A cause as the debug forms show it: its full text quoted, or None.
+std::string quoted_cause(const ErrorPtr& source);
+
 }  // namespace pelk

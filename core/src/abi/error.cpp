@@ -21,14 +21,6 @@ std::string ABIError::message() const {
   return {};
 }
 
-namespace {
-
-std::string quoted_cause(const ErrorPtr& source) {
-  return source ? debug_quote(full_error_message(*source)) : std::string("None");
-}
-
-}  // namespace
-
 std::string ABIError::debug_string() const {
   switch (kind_) {
     case Kind::DeserializeError:

@@ -41,8 +41,7 @@ std::string APIClient::debug_string() const {
 
 Result<json::Value, HttpError> return_checked_json_response(HttpReply reply) {
   if (reply.status < 400 || reply.status > 599) return std::move(reply.body);
-  const json::Object* object = reply.body.as_object();
-  const json::Value* error = object != nullptr ? object->find("error") : nullptr;
+  const json::Value* error = reply.body.find("error");
   return fail(HttpError::status(reply.status, error != nullptr ? json::to_string(*error) : "null"));
 }
 

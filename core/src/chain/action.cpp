@@ -1,6 +1,5 @@
 #include "pelk/chain/action.hpp"
 
-#include "json_lookup.hpp"
 #include "pelk/abi/registry.hpp"
 #include "pelk/bytestream.hpp"
 #include "pelk/json/writer.hpp"
@@ -39,7 +38,7 @@ Result<Name, ActionError> parse_name(std::string_view text) {
 
 Result<std::string_view, ActionError> Action::conv_action_field_str(const json::Value& value,
                                                                     std::string_view field_name) {
-  const json::Value& field = member_or_null(value, field_name);
+  const json::Value& field = value.member_or_null(field_name);
   if (const std::string* text = field.as_string()) return std::string_view(*text);
   return fail(ActionError::field_type(std::string(field_name), field));
 }
@@ -48,10 +47,10 @@ Result<Action, ActionError> Action::from_json(const json::Value& value) {
   PELK_TRY(const std::string_view account_text, conv_action_field_str(value, "account"));
   PELK_TRY(const std::string_view name_text, conv_action_field_str(value, "name"));
 
-  auto authorization = read_authorization(member_or_null(value, "authorization"));
+  auto authorization = read_authorization(value.member_or_null("authorization"));
   if (!authorization.ok()) return fail(ActionError::from_json(std::move(authorization).error()));
 
-  const json::Value& data_value = member_or_null(value, "data");
+  const json::Value& data_value = value.member_or_null("data");
   Bytes data;
   if (const std::string* hex = data_value.as_string()) {
     auto decoded = Bytes::from_hex(*hex);

@@ -7,10 +7,6 @@ namespace pelk::chain {
 
 namespace {
 
-std::string quoted_cause(const ErrorPtr& source) {
-  return source ? debug_quote(full_error_message(*source)) : std::string("None");
-}
-
 std::string source_only(std::string_view variant, const ErrorPtr& source) {
   return std::string(variant) + " { source: " + quoted_cause(source) + " }";
 }

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <limits>
 
-#include "json_lookup.hpp"
 #include "pelk/chain/transaction.hpp"
 
 namespace pelk::chain {
@@ -17,7 +16,7 @@ constexpr std::uint32_t kExpirationSeconds = 120;
 // The text of the chain information's member key; null when it is missing
 // or no string.
 const std::string* text_member(const json::Value& info, std::string_view key) {
-  return member_or_null(info, key).as_string();
+  return info.member_or_null(key).as_string();
 }
 
 Result<Checksum256, TransactionError> last_irreversible_block_id(const json::Value& info) {

@@ -1,7 +1,6 @@
 #include "pelk/chain/trace.hpp"
 
 #include "events.hpp"
-#include "json_lookup.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/secret.hpp"
@@ -20,7 +19,7 @@ std::string quoted(std::string_view text) {
 
 // Appends the trace's console text, when it has one that is not empty.
 Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceLines& lines) {
-  const json::Value* console = find_member(action_trace, "console");
+  const json::Value* console = action_trace.find("console");
   if (console == nullptr) return {};
   PELK_TRY(const std::string* text, check(console->as_string()));
   if (!text->empty()) lines.push_back(quoted(*text));
@@ -30,11 +29,11 @@ Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceL
 // The console lines of the action traces and of their own inline traces
 // (not of inline traces further down).
 Result<TraceLines, TraceLines> console_lines(const json::Value& processed) {
-  PELK_TRY(const json::Array* traces, check(member_or_null(processed, "action_traces").as_array()));
+  PELK_TRY(const json::Array* traces, check(processed.member_or_null("action_traces").as_array()));
   TraceLines lines;
   for (const json::Value& action_trace : *traces) {
     PELK_TRY_VOID(collect_console(action_trace, lines));
-    PELK_TRY(const json::Array* inline_traces, check(member_or_null(action_trace, "inline_traces").as_array()));
+    PELK_TRY(const json::Array* inline_traces, check(action_trace.member_or_null("inline_traces").as_array()));
     for (const json::Value& inline_trace : *inline_traces) {
       PELK_TRY_VOID(collect_console(inline_trace, lines));
     }
@@ -44,9 +43,10 @@ Result<TraceLines, TraceLines> console_lines(const json::Value& processed) {
 
 // The node's refusal: its "what" and the "message" of its first detail.
 TraceLines error_lines(const json::Value& error) {
-  const json::Array* details = member_or_null(error, "details").as_array();
-  const json::Value& first_detail = details != nullptr && !details->empty() ? details->front() : kNullValue;
-  return {json::to_string(member_or_null(error, "what")), json::to_string(member_or_null(first_detail, "message"))};
+  static const json::Value kNoDetail;
+  const json::Array* details = error.member_or_null("details").as_array();
+  const json::Value& first_detail = details != nullptr && !details->empty() ? details->front() : kNoDetail;
+  return {json::to_string(error.member_or_null("what")), json::to_string(first_detail.member_or_null("message"))};
 }
 
 // Splits at each line feed, dropping one carriage return before it; a final
@@ -64,7 +64,7 @@ void for_each_piece(std::string_view text, F&& f) {
 }
 
 void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded) {
-  const std::string* id = member_or_null(trace, "transaction_id").as_string();
+  const std::string* id = trace.member_or_null("transaction_id").as_string();
   if (id == nullptr) {
     PELK_NAMED_EVENT(Level::Warn, events::kTarget, events::kNoTransactionId,
                      diag::Field{"message", "no transaction ID in nodeos log"});
@@ -96,8 +96,8 @@ std::string join_lines(const TraceLines& lines) {
 Result<TraceLines, TraceLines> parse_trace(const json::Value& trace) {
   PELK_NAMED_EVENT(Level::Trace, events::kTarget, events::kParseTrace,
                    diag::Field{"message", "parse trace: " + json::to_pretty_string(shown_value(trace))});
-  if (const json::Value* processed = find_member(trace, "processed")) return console_lines(*processed);
-  if (const json::Value* error = find_member(trace, "error")) return fail(error_lines(*error));
+  if (const json::Value* processed = trace.find("processed")) return console_lines(*processed);
+  if (const json::Value* error = trace.find("error")) return fail(error_lines(*error));
   return fail(TraceLines{"Unhandled case!! " + json::to_pretty_string(shown_value(trace))});
 }
 

@@ -58,6 +58,17 @@ Value* Object::find(std::string_view key) {
   return nullptr;
 }
 
+const Value* Value::find(std::string_view key) const {
+  const Object* object = as_object();
+  return object != nullptr ? object->find(key) : nullptr;
+}
+
+const Value& Value::member_or_null(std::string_view key) const {
+  static const Value kNull;
+  const Value* found = find(key);
+  return found != nullptr ? *found : kNull;
+}
+
 void Object::insert(std::string key, Value value) {
   if (Value* existing = find(key)) {
     *existing = std::move(value);

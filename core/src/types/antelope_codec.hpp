@@ -206,13 +206,6 @@ struct Codec<Asset> {
   }
 };
 
-// A member, read as null when it is missing.
-inline const json::Value& member(const json::Object& object, std::string_view key) {
-  static const json::Value kMissing;
-  const json::Value* found = object.find(key);
-  return found != nullptr ? *found : kMissing;
-}
-
 template <>
 struct Codec<ExtendedAsset> {
   // The text is one JSON document, read then as the JSON form.
@@ -223,15 +216,14 @@ struct Codec<ExtendedAsset> {
   }
 
   static Result<ExtendedAsset, InvalidValue> from_json(AntelopeType type, const json::Value& v) {
-    const json::Object* object = v.as_object();
-    if (object == nullptr) return fail(InvalidValue::incompatible_variant_types(type, v));
+    if (!v.is_object()) return fail(InvalidValue::incompatible_variant_types(type, v));
 
-    auto quantity_text = variant_to_str(member(*object, "quantity"));
+    auto quantity_text = variant_to_str(v.member_or_null("quantity"));
     if (!quantity_text) return fail(InvalidValue::conversion(std::move(quantity_text).error()));
     PELK_TRY(const Asset quantity, Codec<Asset>::from_text(*quantity_text));
 
     // A contract that is not a string is reported against the whole object.
-    const std::string* contract_text = member(*object, "contract").as_string();
+    const std::string* contract_text = v.member_or_null("contract").as_string();
     if (contract_text == nullptr) return fail(InvalidValue::incompatible_variant_types(type, v));
     auto contract = Name::from_str(*contract_text);
     if (!contract) return fail(InvalidValue::invalid_name(std::move(contract).error()));

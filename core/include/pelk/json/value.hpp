@@ -126,6 +126,12 @@ class Value {
   Array* as_array() { return std::get_if<Array>(&data_); }
   Object* as_object() { return std::get_if<Object>(&data_); }
 
+  // For values from outside, whose kind is not known: the member under key
+  // when this is an object that has one, else null; and the same with a
+  // missing member read as a JSON null.
+  const Value* find(std::string_view key) const;
+  const Value& member_or_null(std::string_view key) const;
+
   friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
 
   // Hands the value to a writer of the generic serialization interface.
