@@ -22,12 +22,13 @@ inline constexpr std::size_t kPrivateKeyNamedRun = 16;
 
 // Whether the text may hold a private key, in any of its text forms or close
 // to one, and so must never be quoted. The text is read as words (runs of
-// ASCII letters, digits and "_"); a word that begins with "PUB_", "SIG_" or
-// "EOS" in any letter case, as public keys and signatures do, is passed over.
-// Any other word gives the text away when it holds kPrivateKeyBase58Run or
-// more base58 characters in a row, not all of them hex digits (hex texts are
-// checksums and ids) -- or kPrivateKeyNamedRun when it begins with "PVT_" in
-// any letter case. Short texts and the empty text pass.
+// ASCII letters, digits and "_"); a word that is a valid public key or
+// signature text, checksum included (is_public_key_or_signature_text), is
+// passed over. Any other word gives the text away when it holds
+// kPrivateKeyBase58Run or more base58 characters in a row, not all of them
+// hex digits (hex texts are checksums and ids) -- or kPrivateKeyNamedRun when
+// it begins with "PVT_" in any letter case. Short texts and the empty text
+// pass.
 bool may_hold_private_key(std::string_view text);
 
 // The text, or "<redacted>" when it may hold a private key: what messages
