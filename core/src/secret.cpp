@@ -64,9 +64,9 @@ bool may_hold_private_key(std::string_view text) {
   return false;
 }
 
-std::string shown_text(std::string_view text) {
-  return std::string(may_hold_private_key(text) ? diag::kRedacted : text);
-}
+std::string shown_text(std::string_view text) { return std::string(shown_view(text)); }
+
+std::string_view shown_view(std::string_view text) { return may_hold_private_key(text) ? diag::kRedacted : text; }
 
 json::Value shown_value(const json::Value& value) {
   switch (value.kind()) {

@@ -238,40 +238,54 @@ void append_number(std::string& out, const Number& number) {
 // TextWriter
 
 void TextWriter::null() {
+  if (cut_) return;
   before_value();
   out_ += "null";
+  keep_within_limit();
 }
 
 void TextWriter::boolean(bool value) {
+  if (cut_) return;
   before_value();
   out_ += value ? "true" : "false";
+  keep_within_limit();
 }
 
 void TextWriter::int64(std::int64_t value) {
+  if (cut_) return;
   before_value();
   append_integer(out_, value);
+  keep_within_limit();
 }
 
 void TextWriter::uint64(std::uint64_t value) {
+  if (cut_) return;
   before_value();
   append_integer(out_, value);
+  keep_within_limit();
 }
 
 void TextWriter::float64(double value) {
+  if (cut_) return;
   before_value();
   append_float(out_, value);
+  keep_within_limit();
 }
 
 void TextWriter::string(std::string_view text) {
+  if (cut_) return;
   before_value();
-  append_quoted(out_, text);
+  append_quoted(out_, within_reach(text));
+  keep_within_limit();
 }
 
 void TextWriter::key(std::string_view text) {
+  if (cut_) return;
   before_value();
-  append_quoted(out_, text);
+  append_quoted(out_, within_reach(text));
   out_ += style_ == Style::Pretty ? ": " : ":";
   after_key_ = true;
+  keep_within_limit();
 }
 
 void TextWriter::new_line() {
@@ -293,17 +307,37 @@ void TextWriter::before_value() {
 }
 
 void TextWriter::open(char bracket, std::size_t) {
+  if (cut_) return;
   before_value();
   out_ += bracket;
   has_items_.push_back(false);
+  keep_within_limit();
 }
 
 void TextWriter::close(char bracket) {
+  if (cut_) return;
   assert(!has_items_.empty());
   const bool had_items = has_items_.back();
   has_items_.pop_back();
   if (had_items && style_ == Style::Pretty) new_line();
   out_ += bracket;
+  keep_within_limit();
+}
+
+// The part of text that can reach the limit: each byte writes at least one,
+// so one byte more than the room left goes past it.
+std::string_view TextWriter::within_reach(std::string_view text) const {
+  const std::size_t room = out_.size() < limit_ ? limit_ - out_.size() : 0;
+  return text.size() > room ? text.substr(0, room + 1) : text;
+}
+
+void TextWriter::keep_within_limit() {
+  if (out_.size() <= limit_) return;
+  // Back to the first byte of the character that the limit falls in.
+  std::size_t end = limit_;
+  while (end > 0 && (static_cast<unsigned char>(out_[end]) & 0xc0) == 0x80) --end;
+  out_.resize(end);
+  cut_ = true;
 }
 
 // ValueBuilder

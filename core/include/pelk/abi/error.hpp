@@ -31,8 +31,10 @@ class ABIError final : public Error {
   static ABIError deserialize_error(std::string what, SerializeError source) {
     return {Kind::DeserializeError, std::move(what), {}, make_cause(std::move(source))};
   }
-  // "unsupported ABI version: \"{version}\"".
-  static ABIError version_error(std::string version) { return {Kind::VersionError, std::move(version), {}, {}}; }
+  // "unsupported ABI version: \"{version}\"", the version as shown_text has it.
+  static ABIError version_error(std::string_view version) {
+    return {Kind::VersionError, shown_text(version), {}, {}};
+  }
   // "integrity error: {message}".
   static ABIError integrity_error(std::string message) { return {Kind::IntegrityError, std::move(message), {}, {}}; }
   // "encode error: {message}".
@@ -51,8 +53,8 @@ class ABIError final : public Error {
     return {Kind::VariantConversionError, {}, shown_value(v), std::move(source)};
   }
   // "cannot convert given variant {value} to Antelope type \"{typename}\"".
-  static ABIError incompatible_variant_types(std::string type_name, const json::Value& value) {
-    return {Kind::IncompatibleVariantTypes, std::move(type_name), shown_value(value), {}};
+  static ABIError incompatible_variant_types(std::string_view type_name, const json::Value& value) {
+    return {Kind::IncompatibleVariantTypes, shown_text(type_name), shown_value(value), {}};
   }
 
   Kind kind() const { return kind_; }

@@ -49,6 +49,11 @@ class TextWriter {
   enum class Style : std::uint8_t { Compact, Pretty };
 
   explicit TextWriter(Style style = Style::Compact) : style_(style) {}
+  // Writes no more than `limit` bytes: once the text would grow past them,
+  // it is cut after the last whole character within them, cut() holds, and
+  // everything handed over later is dropped. A long string is quoted only as
+  // far as it can reach, so the whole text is never built.
+  TextWriter(Style style, std::size_t limit) : style_(style), limit_(limit) {}
 
   void null();
   void boolean(bool value);
@@ -66,15 +71,21 @@ class TextWriter {
 
   const std::string& text() const { return out_; }
   std::string take() && { return std::move(out_); }
+  // Whether the text reached the limit and was cut.
+  bool cut() const { return cut_; }
 
  private:
   void before_value();
   void new_line();
   void open(char bracket, std::size_t n);
   void close(char bracket);
+  std::string_view within_reach(std::string_view text) const;
+  void keep_within_limit();
 
   std::string out_;
   Style style_;
+  std::size_t limit_ = static_cast<std::size_t>(-1);
+  bool cut_ = false;
   // One entry per open array or object: whether it has an item yet.
   std::vector<bool> has_items_;
   bool after_key_ = false;
