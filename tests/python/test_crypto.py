@@ -259,6 +259,7 @@ def test_text_with_lone_surrogate_raises_encode_error_without_the_rest_of_the_te
         (lambda: PublicKey(), "PublicKey() missing required argument 'key'", ["while processing 'key'"]),
         (lambda: PrivateKey(DEV_WIF, DEV_WIF), "PrivateKey() takes 1 positional argument but 2 were given", None),
         (lambda: PrivateKey(wif=DEV_WIF), "PrivateKey() got an unexpected keyword argument 'wif'", None),
+        (lambda: PrivateKey(**{DEV_WIF: 1}), "PrivateKey() got an unexpected keyword argument '<redacted>'", None),
         (lambda: PrivateKey.eosio_dev(1), "eosio_dev() takes 0 positional arguments but 1 was given", None),
         (lambda: PrivateKey.eosio_dev().__bytes__(1), "__bytes__() takes 0 positional arguments but 1 was given",
          None),
