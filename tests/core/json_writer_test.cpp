@@ -69,15 +69,15 @@ TEST(JsonWriter, PrettyText) {
 
 // The text a writer with a limit makes of value, and whether it was cut.
 std::pair<std::string, bool> written_within(const Value& value, std::size_t limit,
-                                            pelk::json::TextWriter::Style style) {
-  pelk::json::TextWriter writer(style, limit);
+                                            pelk::json::TextStyle style) {
+  pelk::json::BoundedTextWriter writer(style, limit);
   value.serialize(writer);
   const bool cut = writer.cut();
   return {std::move(writer).take(), cut};
 }
 
 TEST(JsonWriter, TextWithALimitIsCutThere) {
-  using Style = pelk::json::TextWriter::Style;
+  using Style = pelk::json::TextStyle;
   for (const Style style : {Style::Compact, Style::Pretty}) {
     const std::string whole = written_within(sample(), static_cast<std::size_t>(-1), style).first;
     for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {
@@ -90,7 +90,7 @@ TEST(JsonWriter, TextWithALimitIsCutThere) {
 }
 
 TEST(JsonWriter, TextWithALimitEndsAtAWholeCharacter) {
-  using Style = pelk::json::TextWriter::Style;
+  using Style = pelk::json::TextStyle;
   const Value text("a\xc3\xa9\xe2\x82\xac");  // "a", then 2 and 3 bytes
   const std::pair<std::size_t, std::string> cases[] = {
       {2, "\"a"}, {3, "\"a"}, {4, "\"a\xc3\xa9"}, {5, "\"a\xc3\xa9"}, {6, "\"a\xc3\xa9"},
@@ -106,7 +106,7 @@ TEST(JsonWriter, TextWithALimitEndsAtAWholeCharacter) {
 // A long string is quoted only as far as the limit: the text never grows
 // much past it, here for 10 MB of characters that take two bytes each.
 TEST(JsonWriter, TextWithALimitNeverHoldsALongStringWhole) {
-  pelk::json::TextWriter writer(pelk::json::TextWriter::Style::Pretty, 100);
+  pelk::json::BoundedTextWriter writer(pelk::json::TextStyle::Pretty, 100);
   Value(Array{Value(std::string(10'000'000, '\n')), Value(1)}).serialize(writer);
   EXPECT_TRUE(writer.cut());
   const std::string text = std::move(writer).take();

@@ -21,7 +21,7 @@ std::string quoted(std::string_view text) {
 // kQuotedReplyLimit: a reply of millions of nested values would otherwise
 // quote as gigabytes of indentation.
 std::string quoted_reply(const json::Value& reply) {
-  json::TextWriter writer(json::TextWriter::Style::Pretty, kQuotedReplyLimit - kCutMark.size());
+  json::BoundedTextWriter writer(json::TextStyle::Pretty, kQuotedReplyLimit - kCutMark.size());
   ShownWriter shown(writer);
   reply.serialize(shown);
   const bool cut = writer.cut();
