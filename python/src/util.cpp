@@ -34,7 +34,8 @@ py::Ref shown_str(py::Handle object) {
   // can be judged.
   py::Ref encoded = py::Ref::steal(PyUnicode_AsEncodedString(text.get(), "utf-8", "surrogatepass"));
   if (!encoded) return {};
-  const std::string_view bytes(PyBytes_AS_STRING(encoded.get()), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
+  const std::string_view bytes(PyBytes_AS_STRING(encoded.get()),
+                               static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
   if (may_hold_private_key(bytes)) return py::str(diag::kRedacted);
   return text;
 }

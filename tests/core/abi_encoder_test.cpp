@@ -460,7 +460,8 @@ TEST(ABICoders, NamesAndTypesShowNoPrivateKey) {
       {Way::Decode, "x KEY", "01", "decode error: do not know how to deserialize type: <redacted>"},
       {Way::Encode, "KEY?[]", "[null]", "integrity error: invalid array nesting for type <redacted>"},
       {Way::Encode, "s", "{}", "encode error: missing field '<redacted>' in input object while processing struct 's'"},
-      {Way::Decode, "s", "", "decode error: stream ended unexpectedly; unable to unpack field '<redacted>' of struct 's'"},
+      {Way::Decode, "s", "",
+       "decode error: stream ended unexpectedly; unable to unpack field '<redacted>' of struct 's'"},
       {Way::Encode, "KEY[]", "5", "cannot convert given variant 5 to Antelope type \"<redacted>\""},
       {Way::Encode, "KEY", R"(["int16", 1])",
        "encode error: specified type `int16` is not valid within the variant '<redacted>'"},
@@ -472,8 +473,8 @@ TEST(ABICoders, NamesAndTypesShowNoPrivateKey) {
       SCOPED_TRACE(c.type + " " + key);
       pelk::test::CaptureSink sink;
       const std::string type = with(c.type, key);
-      const std::string message =
-          c.way == Way::Encode ? test::encode_hex(abi, type, test::json_of(c.input)) : test::decode_text(abi, type, c.input);
+      const std::string message = c.way == Way::Encode ? test::encode_hex(abi, type, test::json_of(c.input))
+                                                       : test::decode_text(abi, type, c.input);
       if (key == pub) {
         EXPECT_NE(message.find(pub), std::string::npos) << message;
         EXPECT_EQ(message.find("<redacted>"), std::string::npos) << message;

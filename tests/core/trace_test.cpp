@@ -129,8 +129,8 @@ TEST(Trace, NodeTextsShowNoPrivateKey) {
        {"DEBUG event pelk/src/chain:105 message=Console output for tx: <redacted>",
         "DEBUG event pelk/src/chain:110 line=\"hi\""}},
       {unhandled,
-       "Nodeos error: Unhandled case!! {\n  \"transaction_id\": \"ab\",\n  \"memo\": \"<redacted>\",\n  \"key\": \"" + pub +
-           "\"\n}",
+       "Nodeos error: Unhandled case!! {\n  \"transaction_id\": \"ab\",\n  \"memo\": \"<redacted>\",\n  \"key\": \"" +
+           pub + "\"\n}",
        {"WARN event pelk/src/chain:106 message=Console output for tx: ab",
         "WARN event pelk/src/chain:111 line=Unhandled case!! {",
         "WARN event pelk/src/chain:111 line=  \"transaction_id\": \"ab\",",

@@ -174,8 +174,8 @@ class Encoder {
 
   Result<void, ABIError> variant(const ResolvedType& type, const json::Value& v, std::size_t depth) {
     PELK_EVENT(diag::Level::Debug, coder::kTarget,
-               diag::Field{"message", "serializing type " + debug_quote(shown_view(type.rtype.text())) + " with variant: " +
-                                          json::to_debug_string(coder::redacted(type, v))});
+               diag::Field{"message", "serializing type " + debug_quote(shown_view(type.rtype.text())) +
+                                          " with variant: " + json::to_debug_string(coder::redacted(type, v))});
     const json::Array* pair = v.as_array();
     if (pair == nullptr || pair->size() != 2) {
       return fail(encode_error("expected input to be an array of 2 elements while processing variant: " +

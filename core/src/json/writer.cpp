@@ -339,20 +339,23 @@ void BasicTextWriter<kBounded>::close(char bracket) {
 // so one byte more than the room left goes past it.
 template <bool kBounded>
 std::string_view BasicTextWriter<kBounded>::within_reach(std::string_view text) const {
-  if constexpr (!kBounded) return text;
-  const std::size_t room = out_.size() < limit_ ? limit_ - out_.size() : 0;
-  return text.size() > room ? text.substr(0, room + 1) : text;
+  if constexpr (kBounded) {
+    const std::size_t room = out_.size() < limit_ ? limit_ - out_.size() : 0;
+    if (text.size() > room) return text.substr(0, room + 1);
+  }
+  return text;
 }
 
 template <bool kBounded>
 void BasicTextWriter<kBounded>::keep_within_limit() {
-  if constexpr (!kBounded) return;
-  if (out_.size() <= limit_) return;
-  // Back to the first byte of the character that the limit falls in.
-  std::size_t end = limit_;
-  while (end > 0 && (static_cast<unsigned char>(out_[end]) & 0xc0) == 0x80) --end;
-  out_.resize(end);
-  cut_ = true;
+  if constexpr (kBounded) {
+    if (out_.size() <= limit_) return;
+    // Back to the first byte of the character that the limit falls in.
+    std::size_t end = limit_;
+    while (end > 0 && (static_cast<unsigned char>(out_[end]) & 0xc0) == 0x80) --end;
+    out_.resize(end);
+    cut_ = true;
+  }
 }
 
 template class BasicTextWriter<false>;

@@ -27,11 +27,16 @@ class ABIError final : public Error {
     IncompatibleVariantTypes,
   };
 
+  // The names, types, versions and values given by a caller or an ABI are
+  // kept as shown_text and shown_value have them, without any private key;
+  // the messages of integrity, encode and decode errors quote them so
+  // (core/src/abi/quote.hpp) when they are built.
+
   // "cannot deserialize {what} from stream", caused by the stream's error.
   static ABIError deserialize_error(std::string what, SerializeError source) {
     return {Kind::DeserializeError, std::move(what), {}, make_cause(std::move(source))};
   }
-  // "unsupported ABI version: \"{version}\"", the version as shown_text has it.
+  // "unsupported ABI version: \"{version}\"".
   static ABIError version_error(std::string_view version) {
     return {Kind::VersionError, shown_text(version), {}, {}};
   }
@@ -43,8 +48,6 @@ class ABIError final : public Error {
   static ABIError decode_error(std::string message) { return {Kind::DecodeError, std::move(message), {}, {}}; }
   // "cannot deserialize ABIDefinition from JSON", caused by the JSON reader's error.
   static ABIError json_error(ErrorPtr source) { return {Kind::JsonError, {}, {}, std::move(source)}; }
-  // The name, values and texts given by a caller are kept as shown_text and
-  // shown_value have them, without any private key.
   // "unknown ABI with name: '{name}'".
   static ABIError unknown_abi(std::string_view name) { return {Kind::UnknownABIError, shown_text(name), {}, {}}; }
   // "cannot convert variant to AntelopeValue: {v}", caused by the tagged
