@@ -4,6 +4,7 @@
 
 #include "pelk/chain/action.hpp"
 #include "pelk/chain/signed_transaction.hpp"
+#include "pelk/chain/trace.hpp"
 #include "pelk/chain/transaction.hpp"
 #include "pelk/json/reader.hpp"
 
@@ -64,5 +65,24 @@ void BM_SignDigestOfThreeTransfers(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(key.sign_digest(digest.bytes()));
 }
 BENCHMARK(BM_SignDigestOfThreeTransfers);
+
+// A reply of no known shape made of N towers of 100 nested arrays, whose
+// pretty JSON grows with N times the depth: the message quotes at most
+// kQuotedReplyLimit bytes of it, so the cost is walking the reply once.
+void BM_UnhandledReplyOfDeepArrays(benchmark::State& state) {
+  const std::string tower = std::string(100, '[') + std::string(100, ']');
+  std::string text = "{\"arrays\":[" + tower;
+  for (std::int64_t i = 1; i < state.range(0); ++i) text += "," + tower;
+  const pelk::json::Value reply = pelk::json::parse(text + "]}").value();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto parsed = pelk::chain::parse_trace(reply);
+    size = parsed.error().front().size();
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.counters["message_bytes"] = static_cast<double>(size);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UnhandledReplyOfDeepArrays)->RangeMultiplier(8)->Range(1 << 6, 1 << 15)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "pelk/base58.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/value.hpp"
+#include "pelk/types/crypto.hpp"
 
 namespace pelk {
 namespace {
@@ -21,13 +22,6 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (lower != prefix[i]) return false;
   }
   return true;
-}
-
-// Public keys ("PUB_K1_...", legacy "EOS...") and signatures ("SIG_K1_...")
-// have long base58 bodies too.
-bool begins_public_text(std::string_view word) {
-  return starts_with_ignoring_case(word, "pub_") || starts_with_ignoring_case(word, "sig_") ||
-         starts_with_ignoring_case(word, "eos");
 }
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
@@ -61,16 +55,18 @@ bool may_hold_private_key(std::string_view text) {
     const std::size_t start = at;
     while (at < text.size() && is_word_char(text[at])) ++at;
     const std::string_view word = text.substr(start, at - start);
-    if (begins_public_text(word)) continue;
+    // Public keys and signatures have long base58 bodies too; only one
+    // that reads back, checksum included, is known to be no private key.
+    if (is_public_key_or_signature_text(word)) continue;
     const bool says_private = starts_with_ignoring_case(word, "pvt_");
     if (has_key_like_run(word, says_private ? kPrivateKeyNamedRun : kPrivateKeyBase58Run)) return true;
   }
   return false;
 }
 
-std::string shown_text(std::string_view text) {
-  return std::string(may_hold_private_key(text) ? diag::kRedacted : text);
-}
+std::string shown_text(std::string_view text) { return std::string(shown_view(text)); }
+
+std::string_view shown_view(std::string_view text) { return may_hold_private_key(text) ? diag::kRedacted : text; }
 
 json::Value shown_value(const json::Value& value) {
   switch (value.kind()) {

@@ -7,6 +7,7 @@
 
 #include "py/error.hpp"
 #include "py/object.hpp"
+#include "util.hpp"
 
 namespace pelk::python {
 namespace {
@@ -415,13 +416,13 @@ std::string ConvertError::message() const {
   if (kind_ != Kind::Python) return text_;
   if (!exception_) return "<no exception>";
   std::string text = type_name(exception_);
-  py::Ref shown = py::Ref::steal(PyObject_Str(exception_.get()));
-  const auto shown_text = shown ? py::utf8(shown) : std::nullopt;
-  if (!shown_text) {
+  py::Ref shown = shown_str(exception_);
+  const auto shown_utf8 = shown ? py::utf8(shown) : std::nullopt;
+  if (!shown_utf8) {
     PyErr_Clear();
     return text + ": <exception str() failed>";
   }
-  return text.append(": ").append(*shown_text);
+  return text.append(": ").append(*shown_utf8);
 }
 
 py::Ref ConvertError::raise() && {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "pelk/diag.hpp"
+#include "pelk/secret.hpp"
 #include "py/error.hpp"
 #include "py/object.hpp"
 
@@ -24,6 +26,19 @@ std::optional<std::string> text_attribute(py::Handle object, const char* name) {
 }
 
 }  // namespace
+
+py::Ref shown_str(py::Handle object) {
+  py::Ref text = py::Ref::steal(PyObject_Str(object.get()));
+  if (!text) return {};
+  // The rule reads bytes; lone surrogates pass as they are, so that any str
+  // can be judged.
+  py::Ref encoded = py::Ref::steal(PyUnicode_AsEncodedString(text.get(), "utf-8", "surrogatepass"));
+  if (!encoded) return {};
+  const std::string_view bytes(PyBytes_AS_STRING(encoded.get()),
+                               static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.get())));
+  if (may_hold_private_key(bytes)) return py::str(diag::kRedacted);
+  return text;
+}
 
 py::Ref raise_full_message(PyObject* exception_type, const Error& error) {
   return py::raise(exception_type, full_error_message(error));

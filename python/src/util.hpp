@@ -64,6 +64,10 @@ py::Ref value_bytes(const P& self) {
   return py::bytes(out.view());
 }
 
+// str(object) as messages quote it: "<redacted>" when it may hold a private
+// key (may_hold_private_key). Null, with the error set, when str() fails.
+py::Ref shown_str(py::Handle object);
+
 // "<{module}.{class}: {text}>": {module} is the class's __module__ up to its
 // first "." ("pelk" also for "pelk.time"), {class} its __name__. Raises what
 // reading those attributes raises, and TypeError when __module__ is no str.

@@ -430,3 +430,62 @@ TEST(ABIEncoder, PrivateKeysInThePlaceOfOtherTextsAreRedacted) {
 
 }  // namespace
 }  // namespace pelk::abi
+
+namespace pelk::abi {
+namespace {
+
+// Names and types from the ABI or the call quote no private key given in
+// their place, in messages and events, either way; a public key shows.
+TEST(ABICoders, NamesAndTypesShowNoPrivateKey) {
+  const std::string wif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+  const std::string pub(test::kPublicKey);
+  // The text with each "KEY" replaced.
+  const auto with = [](std::string text, const std::string& replacement) {
+    for (std::size_t at = text.find("KEY"); at != std::string::npos; at = text.find("KEY", at + replacement.size())) {
+      text.replace(at, 3, replacement);
+    }
+    return text;
+  };
+  const std::string members = R"("structs": [{"name": "s", "fields": [{"name": "KEY", "type": "int8"}]}],
+                                 "variants": [{"name": "KEY", "types": ["int8"]}])";
+  enum class Way { Encode, Decode };
+  struct Case {
+    Way way;
+    std::string type;
+    std::string input;    // JSON to encode, or hex to decode
+    std::string message;  // with a private key in the place of each "KEY"
+  };
+  const Case kCases[] = {
+      {Way::Encode, "x KEY", "1", "encode error: unknown ABI type: `<redacted>`"},
+      {Way::Decode, "x KEY", "01", "decode error: do not know how to deserialize type: <redacted>"},
+      {Way::Encode, "KEY?[]", "[null]", "integrity error: invalid array nesting for type <redacted>"},
+      {Way::Encode, "s", "{}", "encode error: missing field '<redacted>' in input object while processing struct 's'"},
+      {Way::Decode, "s", "",
+       "decode error: stream ended unexpectedly; unable to unpack field '<redacted>' of struct 's'"},
+      {Way::Encode, "KEY[]", "5", "cannot convert given variant 5 to Antelope type \"<redacted>\""},
+      {Way::Encode, "KEY", R"(["int16", 1])",
+       "encode error: specified type `int16` is not valid within the variant '<redacted>'"},
+      {Way::Decode, "KEY", "05", "decode error: deserialized invalid tag 5 for variant <redacted>"},
+  };
+  for (const std::string& key : {wif, std::string(test::kPrivateKey), pub}) {
+    const ABI abi = test::build_abi(with(members, key));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.type + " " + key);
+      pelk::test::CaptureSink sink;
+      const std::string type = with(c.type, key);
+      const std::string message = c.way == Way::Encode ? test::encode_hex(abi, type, test::json_of(c.input))
+                                                       : test::decode_text(abi, type, c.input);
+      if (key == pub) {
+        EXPECT_NE(message.find(pub), std::string::npos) << message;
+        EXPECT_EQ(message.find("<redacted>"), std::string::npos) << message;
+        continue;
+      }
+      EXPECT_EQ(message, c.message);
+      const std::string events = sink.all_text();
+      EXPECT_EQ(events.find(key.substr(10, 12)), std::string::npos) << events;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelk::abi

@@ -145,6 +145,63 @@ TEST(ABIBuild, IntegrityFaults) {
   }
 }
 
+// A private key given in the place of a name, a type or the version is not
+// quoted; a public key is.
+TEST(ABIBuild, MessagesShowNoPrivateKeyOfTheABIText) {
+  const std::string pub = "PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";
+  const std::string wif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+  const std::string keys[] = {wif, "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V", "EOS" + wif};
+  // The text with each "KEY" replaced.
+  const auto with = [](std::string text, const std::string& replacement) {
+    for (std::size_t at = text.find("KEY"); at != std::string::npos; at = text.find("KEY", at + replacement.size())) {
+      text.replace(at, 3, replacement);
+    }
+    return text;
+  };
+  struct Case {
+    std::string text;
+    std::string message;  // with a private key in the place of each "KEY"
+  };
+  const Case kCases[] = {
+      {R"({"version": "KEY"})", "unsupported ABI version: \"<redacted>\""},
+      {document(R"("types": [{"new_type_name": "KEY", "type": "int8"}, {"new_type_name": "KEY", "type": "int8"}])"),
+       "integrity error: type already exists: `<redacted>`"},
+      {document(R"("types": [{"new_type_name": "KEY", "type": "KEY"}])"),
+       "integrity error: circular reference in type `<redacted>`"},
+      {document(R"("types": [{"new_type_name": "x", "type": "KEY"}])"),
+       "integrity error: invalid type used in typedef `<redacted>`"},
+      {document(R"("structs": [{"name": "s", "base": "KEY", "fields": []}])"),
+       "integrity error: invalid type used in 's::base': `<redacted>`"},
+      {document(R"("structs": [{"name": "KEY", "base": "KEY", "fields": []}])"),
+       "integrity error: circular reference in struct '<redacted>'"},
+      {document(R"("structs": [{"name": "s", "fields": [{"name": "f", "type": "KEY"}]}])"),
+       "integrity error: invalid type used in field 's::f': `<redacted>`"},
+      // The field's name joined to its struct's is hidden as one text.
+      {document(R"("structs": [{"name": "s", "fields": [{"name": "KEY", "type": "nothing"}]}])"),
+       "integrity error: invalid type used in field '<redacted>': `nothing`"},
+      {document(R"("variants": [{"name": "v", "types": ["KEY"]}])"),
+       "integrity error: invalid type `<redacted>` used in variant 'v'"},
+      {document(R"("variants": [{"name": "KEY", "types": ["nothing"]}])"),
+       "integrity error: invalid type `nothing` used in variant '<redacted>'"},
+      {document(R"("actions": [{"name": "go", "type": "KEY"}])"),
+       "integrity error: invalid type `<redacted>` used in action 'go'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    for (const std::string& key : keys) {
+      auto abi = ABI::from_str(with(c.text, key));
+      ASSERT_FALSE(abi.ok());
+      EXPECT_EQ(full_error_message(abi.error()), c.message);
+      EXPECT_EQ(abi.error().debug_string().find(key.substr(10, 12)), std::string::npos);
+    }
+    auto abi = ABI::from_str(with(c.text, pub));
+    ASSERT_FALSE(abi.ok());
+    const std::string message = full_error_message(abi.error());
+    EXPECT_NE(message.find(pub), std::string::npos) << message;
+    EXPECT_EQ(message.find("<redacted>"), std::string::npos) << message;
+  }
+}
+
 // Alias loops through suffixes, which would otherwise make type lookups
 // and the coders' resolution run forever, are reported as loops.
 TEST(ABIBuild, AliasLoopsThroughSuffixesEnd) {

@@ -97,6 +97,9 @@ TEST_F(ChainNetworkTest, LinkFailureLeavesWhatTheEarlierStepsStored) {
        Kept::ReferenceBlockNew},
       {200, info_json(block, "\"zz\"", "\"2024-01-01T00:00:00\""),
        "invalid chain id: zz: " + HexError::invalid_character(U'z', 0).message(), Kept::ReferenceBlockNew},
+      // The node's text is quoted through the private-key rule.
+      {200, info_json(block, "\"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3\"", "\"2024-01-01T00:00:00\""),
+       "invalid chain id: <redacted>: " + HexError::odd_length().message(), Kept::ReferenceBlockNew},
       {200, info_json(block, chain, "[]"), "Nodeos error: chain info 'head_block_time' is not a string",
        Kept::ChainIdNew},
       {200, info_json(block, chain, "\"yesterday\""),

@@ -169,8 +169,6 @@ const ErrorCase kErrorCases[] = {
     {Parser::Public, "PUB_K1_", "not crypto data: Invalid length for decoded base58 crypto data, needs to be at least 5, is 0"},
     {Parser::Public, "PUB_K1_2222", "not crypto data: Invalid length for decoded base58 crypto data, needs to be at least 5, is 3"},
     {Parser::Public, "PUB_K2_abc", "not crypto data: PUB_K2_abc"},
-    {Parser::Public, "pub_k1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63",
-     "not crypto data: pub_k1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"},
     {Parser::Public, "PUB_K1_0abc", "error while decoding base58 data: provided string contained invalid character '0' at byte 0"},
     {Parser::Public, "EOS6MR\xc3\xa9", "error while decoding base58 data: provided string contained non-ascii character starting at byte 3"},
     // The legacy checksum under the "K1" prefix, and a "K1" checksum under "R1".
@@ -199,8 +197,8 @@ const ErrorCase kErrorCases[] = {
     {Parser::Signature, "SIG_WA_abc", "not crypto data: WebAuthn signatures are not supported"},
     {Parser::Signature, "SIG_XX_abc", "not crypto data: SIG_XX_abc"},
     // No legacy form and no WIF for signatures.
-    {Parser::Signature, "SIG_EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV",
-     "not crypto data: SIG_EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV"},
+    {Parser::Signature, "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV",
+     "not crypto data: EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV"},
 };
 
 TEST(CryptoText, ErrorMessages) {
@@ -225,12 +223,22 @@ TEST(CryptoText, NoMessageQuotesAPrivateKey) {
       {Parser::Public, "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3_", "not crypto data: <redacted>"},
       {Parser::Public, "K1_5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "not crypto data: <redacted>"},
       {Parser::Signature, "x5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "not crypto data: <redacted>"},
-      // Public-key and signature texts, short texts and the empty text are
-      // quoted.
+      // A key behind the start of a public key or a signature, and any such
+      // text that does not read back, is judged as any other text.
+      {Parser::Public, "eosio_5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "not crypto data: <redacted>"},
+      {Parser::Public, "sig_5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "not crypto data: <redacted>"},
+      {Parser::Private, "PUB_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V", "not crypto data: <redacted>"},
+      {Parser::Signature, "SIG_EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV", "not crypto data: <redacted>"},
+      {Parser::Public, "PUB_K2_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63", "not crypto data: <redacted>"},
+      {Parser::Public, "pub_k1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63", "not crypto data: <redacted>"},
+      // Public-key and signature texts that read back, short texts and the
+      // empty text are quoted.
       {Parser::Public, "", "not crypto data: "},
-      {Parser::Public, "PUB_K2_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63",
-       "not crypto data: PUB_K2_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"},
       {Parser::Private, kDevPubK1, "not crypto data: PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"},
+      {Parser::Public,
+       "SIG_K1_JzZkMpaBQvEFyzBNyMrzEgHHxmmji3Viht5YhxRAybVz4dHX4HBoXKRohQeyRixv1RbnN4wQpoggX2DwK7pCiz3vbWCNvi",
+       "not crypto data: "
+       "SIG_K1_JzZkMpaBQvEFyzBNyMrzEgHHxmmji3Viht5YhxRAybVz4dHX4HBoXKRohQeyRixv1RbnN4wQpoggX2DwK7pCiz3vbWCNvi"},
       {Parser::Private, "PVT_K2_abc", "not crypto data: PVT_K2_abc"},
   };
   for (const auto& c : cases) {

@@ -67,6 +67,55 @@ TEST(JsonWriter, PrettyText) {
   EXPECT_EQ(pelk::json::to_pretty_string(Value("x")), "\"x\"");
 }
 
+// The text a writer with a limit makes of value, and whether it was cut.
+std::pair<std::string, bool> written_within(const Value& value, std::size_t limit,
+                                            pelk::json::TextStyle style) {
+  pelk::json::BoundedTextWriter writer(style, limit);
+  value.serialize(writer);
+  const bool cut = writer.cut();
+  return {std::move(writer).take(), cut};
+}
+
+TEST(JsonWriter, TextWithALimitIsCutThere) {
+  using Style = pelk::json::TextStyle;
+  for (const Style style : {Style::Compact, Style::Pretty}) {
+    const std::string whole = written_within(sample(), static_cast<std::size_t>(-1), style).first;
+    for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {
+      SCOPED_TRACE(limit);
+      const auto [text, cut] = written_within(sample(), limit, style);
+      EXPECT_EQ(text, whole.substr(0, limit));
+      EXPECT_EQ(cut, limit < whole.size());
+    }
+  }
+}
+
+TEST(JsonWriter, TextWithALimitEndsAtAWholeCharacter) {
+  using Style = pelk::json::TextStyle;
+  const Value text("a\xc3\xa9\xe2\x82\xac");  // "a", then 2 and 3 bytes
+  const std::pair<std::size_t, std::string> cases[] = {
+      {2, "\"a"}, {3, "\"a"}, {4, "\"a\xc3\xa9"}, {5, "\"a\xc3\xa9"}, {6, "\"a\xc3\xa9"},
+      {7, "\"a\xc3\xa9\xe2\x82\xac"},
+  };
+  for (const auto& [limit, expected] : cases) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(written_within(text, limit, Style::Compact), std::make_pair(expected, true));
+  }
+  EXPECT_EQ(written_within(text, 8, Style::Compact), std::make_pair(pelk::json::to_string(text), false));
+}
+
+// A long string is quoted only as far as the limit: the text never grows
+// much past it, here for 10 MB of characters that take two bytes each.
+TEST(JsonWriter, TextWithALimitNeverHoldsALongStringWhole) {
+  pelk::json::BoundedTextWriter writer(pelk::json::TextStyle::Pretty, 100);
+  Value(Array{Value(std::string(10'000'000, '\n')), Value(1)}).serialize(writer);
+  EXPECT_TRUE(writer.cut());
+  const std::string text = std::move(writer).take();
+  std::string escapes;
+  for (int i = 0; i < 47; ++i) escapes += "\\n";
+  EXPECT_EQ(text, "[\n  \"" + escapes + "\\");
+  EXPECT_LT(text.capacity(), 1000u);
+}
+
 TEST(JsonWriter, DebugText) {
   EXPECT_EQ(pelk::json::to_debug_string(sample()),
             R"(Object {"name": String("eosio"), "n": Number(18446744073709551615), "neg": Number(-5), )"

@@ -11,9 +11,14 @@ namespace {
 
 const std::string kWif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
 const std::string kBody = "2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V";  // of "PVT_K1_"
-const std::string kPublicBody = "6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";
-const std::string kSignatureBody =
-    "Kfh5CVLAo8fBB5ouzWB4KhWTsDFBAXtdS4zsHEb6v6ugPcwKqHdMwbL3k4obiB9YuB8TUXh4SiBvHrKtQrMLYMyF8cF7mQ";
+// The development key's public key and a signature made with it, in the
+// forms that read back.
+const std::string kPublicBody = "6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";  // of "PUB_K1_"
+const std::string kPublicK1 = "PUB_K1_" + kPublicBody;
+const std::string kPublicR1 = "PUB_R1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5Bpuyty";
+const std::string kPublicLegacy = "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV";
+const std::string kSignature =
+    "SIG_K1_JzZkMpaBQvEFyzBNyMrzEgHHxmmji3Viht5YhxRAybVz4dHX4HBoXKRohQeyRixv1RbnN4wQpoggX2DwK7pCiz3vbWCNvi";
 
 TEST(Secret, TextsThatMayHoldAPrivateKey) {
   struct Case {
@@ -30,18 +35,48 @@ TEST(Secret, TextsThatMayHoldAPrivateKey) {
       {"x" + kWif, true},
       {kWif.substr(0, 49), true},
       {"pvt_k1_" + kBody.substr(0, 16), true},
-      {"PUB_K1_" + kPublicBody + " " + kWif, true},
+      {kPublicK1 + " " + kWif, true},
       {"{\"key\":\"" + kWif + "\"}", true},
-      // Public keys and signatures, in any letter case and with any tag.
-      {"PUB_K1_" + kPublicBody, false},
-      {"PUB_K2_" + kPublicBody, false},
-      {"pub_k1_" + kPublicBody, false},
-      {"EOS" + kPublicBody, false},
-      {"SIG_K1_" + kSignatureBody, false},
-      {"SIG_EOS" + kPublicBody, false},
+      // A private key behind the start of a public key or a signature, in
+      // either letter case: only a text that reads back passes.
+      {"EOS" + kWif, true},
+      {"eos" + kWif, true},
+      {"eosio_" + kWif, true},
+      {"PUB_" + kWif, true},
+      {"PUB_K1_" + kWif, true},
+      {"pub_k1_" + kWif, true},
+      {"PUB_R1_" + kWif, true},
+      {"SIG_" + kWif, true},
+      {"sig_" + kWif, true},
+      {"SIG_K1_" + kWif, true},
+      {"SIG_EOS" + kWif, true},
+      {"EOS" + kBody, true},
+      {"PUB_K1_" + kBody, true},  // reads back, but as 32 bytes: a private key's
+      {"PUB_R1_" + kBody, true},
+      {"pub_k1_" + kBody, true},
+      {"SIG_K1_" + kBody, true},
+      {"sig_r1_" + kBody, true},
+      {kPublicK1 + "_" + kWif, true},
+      {kPublicK1 + kWif, true},
+      // Public keys and signatures that read back, alone and in a text.
+      {kPublicK1, false},
+      {kPublicR1, false},
+      {kPublicLegacy, false},
+      {kSignature, false},
+      {"keys " + kPublicLegacy + ", " + kPublicK1 + " signed " + kSignature, false},
+      {"{\"key\":\"" + kPublicK1 + "\"}", false},
+      // The same bodies under a start that does not read back are judged as
+      // any other word.
+      {"PUB_K2_" + kPublicBody, true},
+      {"pub_k1_" + kPublicBody, true},
+      {"EOS" + kPublicBody, true},  // a K1 checksum, not the legacy one
+      {"PUB_R1_" + kPublicBody, true},
+      {"SIG_K1_" + kPublicBody, true},
       // Short texts, the empty text, and long texts that are no keys.
       {"", false},
       {"PVT_K2_abc", false},
+      {"PUB_K1_abc", false},
+      {"EOS", false},
       {"pvt_k1_" + kBody.substr(0, 15), false},
       {kWif.substr(0, 48), false},
       {kWif.substr(0, 25) + "0" + kWif.substr(25), false},
@@ -58,13 +93,13 @@ TEST(Secret, TextsThatMayHoldAPrivateKey) {
 
 TEST(Secret, ValuesShowNoPrivateKeyInStringsOrKeys) {
   json::Object inner;
-  inner.push_back("public", "PUB_K1_" + kPublicBody);
+  inner.push_back("public", kPublicK1);
   inner.push_back(kWif, 5);
   json::Object outer;
   outer.push_back("list", json::Array{json::Value(kWif), json::Value(1), json::Value(), json::Value("alice")});
   outer.push_back("inner", std::move(inner));
   EXPECT_EQ(json::to_string(shown_value(outer)),
-            "{\"list\":[\"<redacted>\",1,null,\"alice\"],\"inner\":{\"public\":\"PUB_K1_" + kPublicBody +
+            "{\"list\":[\"<redacted>\",1,null,\"alice\"],\"inner\":{\"public\":\"" + kPublicK1 +
                 "\",\"<redacted>\":5}}");
 }
 

@@ -30,10 +30,24 @@ std::vector<std::string> chain_events(const pelk::test::CaptureSink& sink) {
 }
 
 struct TraceCase {
-  std::string_view reply;
-  std::string_view outcome;                  // "" for success, else the full error message
-  std::vector<std::string_view> events;      // at DEBUG and above, target "pelk::chain"
+  std::string reply;
+  std::string outcome;              // "" for success, else the full error message
+  std::vector<std::string> events;  // at DEBUG and above, target "pelk::chain"
 };
+
+void expect_logged(const TraceCase& c) {
+  SCOPED_TRACE(c.reply);
+  pelk::test::CaptureSink sink(diag::Level::Debug);
+  auto logged = log_tx_trace(json_of(c.reply));
+  if (c.outcome.empty()) {
+    EXPECT_TRUE(logged.ok()) << full_error_message(logged.error());
+  } else {
+    ASSERT_FALSE(logged.ok());
+    EXPECT_EQ(logged.error().kind(), TransactionError::Kind::NodeosError);
+    EXPECT_EQ(full_error_message(logged.error()), c.outcome);
+  }
+  EXPECT_EQ(chain_events(sink), c.events);
+}
 
 TEST(Trace, LogTxTraceOutcomesAndEvents) {
   const TraceCase kCases[] = {
@@ -83,19 +97,77 @@ TEST(Trace, LogTxTraceOutcomesAndEvents) {
       {"[]", "Nodeos error: Unhandled case!! []",
        {"WARN event pelk/src/chain:102 message=no transaction ID in nodeos log"}},
   };
-  for (const TraceCase& c : kCases) {
-    SCOPED_TRACE(c.reply);
-    pelk::test::CaptureSink sink(diag::Level::Debug);
-    auto logged = log_tx_trace(json_of(c.reply));
-    if (c.outcome.empty()) {
-      EXPECT_TRUE(logged.ok()) << full_error_message(logged.error());
-    } else {
-      ASSERT_FALSE(logged.ok());
-      EXPECT_EQ(logged.error().kind(), TransactionError::Kind::NodeosError);
-      EXPECT_EQ(full_error_message(logged.error()), c.outcome);
-    }
-    EXPECT_EQ(chain_events(sink), std::vector<std::string>(c.events.begin(), c.events.end()));
-  }
+  for (const TraceCase& c : kCases) expect_logged(c);
+}
+
+// The node's own texts -- a key pasted into a memo and echoed in an
+// assertion message, printed to the console, or anywhere else -- are quoted
+// through the private-key rule; public keys and signatures still show.
+TEST(Trace, NodeTextsShowNoPrivateKey) {
+  const std::string wif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+  const std::string pub = "PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";
+  const std::string refusal = R"({"error":{"what":"assertion failure","details":[{"message":"assertion failure )"
+                              R"(with message: memo )" + wif + R"("}]}})";
+  const std::string consoles = R"({"transaction_id":"ab","processed":{"action_traces":[{"console":"key: )" + wif +
+                               R"(","inline_traces":[{"console":")" + pub + R"("}]}]}})";
+  const std::string id_with_lines =
+      R"({"transaction_id":"EOS)" + wif + R"(","processed":{"action_traces":[{"console":"hi","inline_traces":[]}]}})";
+  const std::string what = R"({"transaction_id":"ab","error":{"what":{"k":")" + wif + R"("},"details":[{"message":)"
+                           R"({")" + wif + R"(":1}}]}})";
+  const std::string unhandled = R"({"transaction_id":"ab","memo":")" + wif + R"(","key":")" + pub + R"("})";
+  const TraceCase kCases[] = {
+      {refusal, "Nodeos error: \"assertion failure\"\n\"<redacted>\"",
+       {"WARN event pelk/src/chain:102 message=no transaction ID in nodeos log"}},
+      {what, "Nodeos error: {\"k\":\"<redacted>\"}\n{\"<redacted>\":1}",
+       {"WARN event pelk/src/chain:106 message=Console output for tx: ab",
+        "WARN event pelk/src/chain:111 line={\"k\":\"<redacted>\"}",
+        "WARN event pelk/src/chain:111 line={\"<redacted>\":1}"}},
+      {consoles, "",
+       {"DEBUG event pelk/src/chain:105 message=Console output for tx: ab",
+        "DEBUG event pelk/src/chain:110 line=\"<redacted>\"", "DEBUG event pelk/src/chain:110 line=\"" + pub + "\""}},
+      {id_with_lines, "",
+       {"DEBUG event pelk/src/chain:105 message=Console output for tx: <redacted>",
+        "DEBUG event pelk/src/chain:110 line=\"hi\""}},
+      {unhandled,
+       "Nodeos error: Unhandled case!! {\n  \"transaction_id\": \"ab\",\n  \"memo\": \"<redacted>\",\n  \"key\": \"" +
+           pub + "\"\n}",
+       {"WARN event pelk/src/chain:106 message=Console output for tx: ab",
+        "WARN event pelk/src/chain:111 line=Unhandled case!! {",
+        "WARN event pelk/src/chain:111 line=  \"transaction_id\": \"ab\",",
+        "WARN event pelk/src/chain:111 line=  \"memo\": \"<redacted>\",",
+        "WARN event pelk/src/chain:111 line=  \"key\": \"" + pub + "\"", "WARN event pelk/src/chain:111 line=}"}},
+  };
+  for (const TraceCase& c : kCases) expect_logged(c);
+}
+
+// 2,000 towers of 100 nested arrays: 200,000 arrays in 400 KB, which as
+// pretty JSON take some 40 MB of indentation.
+std::string deep_arrays_reply() {
+  const std::string tower = std::string(100, '[') + std::string(100, ']');
+  std::string text = R"({"transaction_id":"ab","arrays":[)" + tower;
+  for (int i = 1; i < 2000; ++i) text += "," + tower;
+  return text + "]}";
+}
+
+// A reply of no known shape is quoted up to the limit whatever its size, in
+// the message, in its logged lines and in the TRACE event.
+TEST(Trace, UnhandledReplyIsQuotedUpToTheLimit) {
+  const json::Value reply = json_of(deep_arrays_reply());
+  const std::string head = "Unhandled case!! {\n  \"transaction_id\": \"ab\",\n  \"arrays\": [\n    [\n      [";
+  pelk::test::CaptureSink sink(diag::Level::Trace);
+  auto logged = log_tx_trace(reply);
+  ASSERT_FALSE(logged.ok());
+  const std::string message = full_error_message(logged.error());
+  EXPECT_EQ(message.size(), std::string("Nodeos error: Unhandled case!! ").size() + kQuotedReplyLimit);
+  EXPECT_TRUE(message.starts_with("Nodeos error: " + head)) << message.substr(0, 100);
+  EXPECT_TRUE(message.ends_with(kCutMark));
+
+  ASSERT_GE(sink.events.size(), 2u);
+  const std::string& parsed = sink.events.front().fields.at("message");
+  EXPECT_EQ(parsed.size(), std::string("parse trace: ").size() + kQuotedReplyLimit);
+  EXPECT_TRUE(parsed.ends_with(kCutMark));
+  // The logged lines end with the mark, on a line of its own.
+  EXPECT_EQ(sink.events.back().fields.at("line"), kCutMark.substr(1));
 }
 
 TEST(Trace, ParseTraceGivesTheLinesEitherWay) {

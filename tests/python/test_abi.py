@@ -33,6 +33,11 @@ def test_keyword_argument_and_identity_semantics():
     ("", "cannot deserialize ABIDefinition from JSON: EOF while parsing a value at line 1 column 0"),
     ("{}", "cannot deserialize ABIDefinition from JSON: missing field `version` at line 1 column 2"),
     ('{"version": "eosio::abi/2.0"}', 'unsupported ABI version: "eosio::abi/2.0"'),
+    # A private key given in the place of the version or of a type is not quoted.
+    ('{"version": "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"}', 'unsupported ABI version: "<redacted>"'),
+    ('{"version": "eosio::abi/1.1", "structs": [{"name": "s", "base": "", "fields": '
+     '[{"name": "f", "type": "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V"}]}]}',
+     "integrity error: invalid type used in field 's::f': `<redacted>`"),
 ])
 def test_a_bad_definition_raises_value_error_with_the_whole_chain(text, message):
     with pytest.raises(ValueError) as caught:

@@ -114,6 +114,11 @@ def test_from_py():
     (("a", 1), "Cannot create PermissionLevel from object: ('a', 1) [<class 'tuple'>]"),
     ({"actor": "a", "permission": "b"},
      "Cannot create PermissionLevel from object: {'actor': 'a', 'permission': 'b'} [<class 'dict'>]"),
+    # A private key given in the place of a permission level is not quoted.
+    ("5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3",
+     "Cannot create PermissionLevel from object: <redacted> [<class 'str'>]"),
+    ({"actor": "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V", "permission": "active"},
+     "Cannot create PermissionLevel from object: <redacted> [<class 'dict'>]"),
 ])
 def test_from_py_refuses_other_shapes(other, message):
     with pytest.raises(ValueError) as raised:

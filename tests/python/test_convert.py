@@ -231,6 +231,13 @@ def test_call_raises_value_error_with_the_converter_errors_text_and_sends_nothin
     assert node.requests() == []
 
 
+def test_call_quotes_no_private_key_from_the_text_of_the_callers_exception(node, client):
+    with pytest.raises(ValueError) as raised:
+        client.call("/echo", {"bad": Raising(LookupError("5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"))})
+    assert str(raised.value) == "LookupError: <redacted>"
+    assert node.requests() == []
+
+
 def test_an_exception_of_the_callers_code_is_raised_unchanged():
     error = LookupError("mine")
     with pytest.raises(LookupError) as raised:

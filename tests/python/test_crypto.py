@@ -193,6 +193,41 @@ def test_errors_about_a_mistyped_private_key_do_not_show_it(parser, text):
         assert_shows_no_secret(shown)
 
 
+DEV_PVT_BODY = DEV_PVT_K1[len("PVT_K1_"):]
+DEV_SIGNATURE = (
+    "SIG_K1_JzZkMpaBQvEFyzBNyMrzEgHHxmmji3Viht5YhxRAybVz4dHX4HBoXKRohQeyRixv1RbnN4wQpoggX2DwK7pCiz3vbWCNvi"
+)
+# The starts of public keys and signatures, in either letter case.
+PUBLIC_STARTS = ["EOS", "eos", "eosio_", "PUB_", "pub_", "PUB_K1_", "pub_k1_", "PUB_R1_", "SIG_", "sig_", "SIG_K1_",
+                 "sig_r1_", "SIG_EOS"]
+
+
+@pytest.mark.parametrize("parser", [pelk.Name, PublicKey, PrivateKey])
+@pytest.mark.parametrize("start", PUBLIC_STARTS)
+@pytest.mark.parametrize("key", [DEV_WIF, DEV_PVT_BODY])
+def test_errors_about_a_key_behind_the_start_of_a_public_key_do_not_show_it(parser, start, key):
+    with pytest.raises(ValueError) as raised:
+        parser(start + key)
+    for shown in shown_parts(raised.value):
+        assert_shows_no_secret(shown)
+
+
+@pytest.mark.parametrize(
+    "parser, text, message",
+    [
+        (pelk.Name, DEV_PUB_LEGACY, f'Name is longer than 13 characters: "{DEV_PUB_LEGACY}"'),
+        (pelk.Name, DEV_PUB_R1, f'Name is longer than 13 characters: "{DEV_PUB_R1}"'),
+        (pelk.Name, DEV_SIGNATURE, f'Name is longer than 13 characters: "{DEV_SIGNATURE}"'),
+        (PublicKey, DEV_SIGNATURE, f"not crypto data: {DEV_SIGNATURE}"),
+        (PrivateKey, DEV_PUB_K1, f"not crypto data: {DEV_PUB_K1}"),
+    ],
+)
+def test_errors_quote_public_keys_and_signatures_that_read_back(parser, text, message):
+    with pytest.raises(ValueError) as raised:
+        parser(text)
+    assert str(raised.value) == message
+
+
 @pytest.mark.parametrize("parser", [PrivateKey, PublicKey])
 @pytest.mark.parametrize("text", [DEV_WIF[:20] + "\ud800" + DEV_WIF[20:], DEV_PVT_K1 + "\udfff\udfff"])
 def test_text_with_lone_surrogate_raises_encode_error_without_the_rest_of_the_text(parser, text):
@@ -224,6 +259,7 @@ def test_text_with_lone_surrogate_raises_encode_error_without_the_rest_of_the_te
         (lambda: PublicKey(), "PublicKey() missing required argument 'key'", ["while processing 'key'"]),
         (lambda: PrivateKey(DEV_WIF, DEV_WIF), "PrivateKey() takes 1 positional argument but 2 were given", None),
         (lambda: PrivateKey(wif=DEV_WIF), "PrivateKey() got an unexpected keyword argument 'wif'", None),
+        (lambda: PrivateKey(**{DEV_WIF: 1}), "PrivateKey() got an unexpected keyword argument '<redacted>'", None),
         (lambda: PrivateKey.eosio_dev(1), "eosio_dev() takes 0 positional arguments but 1 was given", None),
         (lambda: PrivateKey.eosio_dev().__bytes__(1), "__bytes__() takes 0 positional arguments but 1 was given",
          None),

@@ -282,6 +282,10 @@ def test_push_action_links_signs_and_sends_one_action(node, client):
     (200, '{"processed": {"action_traces": [{"console": 5, "inline_traces": []}]}}',
      "Nodeos error: malformed trace"),
     (200, '{"code": 1}', 'Nodeos error: Unhandled case!! {\n  "code": 1\n}'),
+    # A key pasted into a memo and echoed in the node's assertion message.
+    (500, '{"error": {"what": "assertion failure", "details": [{"message": "assertion failure with message: '
+          '5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"}]}}',
+     'Nodeos error: "assertion failure"\n"<redacted>"'),
 ])
 def test_push_action_judges_the_reply_by_its_content(node, client, status, reply, message):
     node.script("/v1/chain/get_info", body=chain_info())
@@ -290,6 +294,19 @@ def test_push_action_judges_the_reply_by_its_content(node, client, status, reply
         push(client)
     assert type(raised.value) is ValueError
     assert str(raised.value) == message
+
+
+def test_push_action_quotes_a_huge_reply_only_up_to_a_limit(node, client):
+    # 200,000 arrays nested 100 deep: some 40 MB as pretty JSON.
+    tower = "[" * 100 + "]" * 100
+    node.script("/v1/chain/get_info", body=chain_info())
+    node.script("/v1/chain/push_transaction", body='{"arrays": [' + ",".join([tower] * 2000) + "]}")
+    with pytest.raises(ValueError) as raised:
+        push(client)
+    message = str(raised.value)
+    assert message.startswith('Nodeos error: Unhandled case!! {\n  "arrays": [\n    [\n      [')
+    assert message.endswith("\n... (cut)")
+    assert len(message) == len("Nodeos error: Unhandled case!! ") + 64 * 1024
 
 
 @pytest.mark.parametrize("arguments, exception, message", [

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coder.hpp"
+#include "quote.hpp"
 #include "pelk/abi/serializer.hpp"
 #include "resolved.hpp"
 #include "pelk/diag.hpp"
@@ -30,7 +31,7 @@ constexpr std::string_view kOptionalDiscriminant = "optional discriminant";
 ABIError decode_error(std::string message) { return ABIError::decode_error(std::move(message)); }
 
 ABIError unknown_type(TypeName rtype) {
-  return decode_error("do not know how to deserialize type: " + rtype.to_string());
+  return decode_error("do not know how to deserialize type: " + shown_text(rtype.text()));
 }
 
 ABIError over_max_count(std::uint64_t n) {
@@ -39,8 +40,7 @@ ABIError over_max_count(std::uint64_t n) {
 }
 
 ABIError too_deep(std::string_view type) {
-  return decode_error("nesting deeper than " + std::to_string(kMaxCoderDepth) + " levels at type `" +
-                      std::string(type) + "`");
+  return decode_error("nesting deeper than " + std::to_string(kMaxCoderDepth) + " levels at type " + ticked(type));
 }
 
 void debug_message(std::string message) {
@@ -51,7 +51,7 @@ bool debug_enabled() { return diag::enabled(diag::Level::Debug, coder::kTarget);
 
 void emit_array_start(std::size_t n, TypeName ftype) {
   if (debug_enabled()) {
-    debug_message("reading array of " + std::to_string(n) + " elements of type \"" + ftype.to_string() + "\"");
+    debug_message("reading array of " + std::to_string(n) + " elements of type " + double_quoted(ftype.text()));
   }
 }
 
@@ -160,7 +160,7 @@ class Decoder {
     const bool debug = debug_enabled();
     const std::string& base_name = s.definition->base;
     if (debug) {
-      debug_message("reading struct with name \"" + std::string(s.name()) + "\" and base \"" + base_name + "\"");
+      debug_message("reading struct with name " + double_quoted(s.name()) + " and base " + double_quoted(base_name));
     }
     if (!base_name.empty()) {
       // Only a definition from outside the ABI can name a missing base.
@@ -192,13 +192,13 @@ class Decoder {
       }
       PELK_TRY_VOID(value(*field.resolved, *slot, depth + 1));
       if (debug) {
-        debug_message("decoded field '" + std::string(field.name) + "' with type `" + field.type.to_string() +
-                      "`: " + json::to_string(coder::redacted(*field.resolved, *slot)));
+        debug_message("decoded field " + primed(field.name) + " with type " + ticked(field.type.text()) + ": " +
+                      json::to_string(coder::redacted(*field.resolved, *slot)));
       }
     }
     if (debug) {
-      debug_message("fully decoded `" + std::string(s.name()) +
-                    "` struct: " + json::to_debug_pretty_string(coder::redacted(s, out)));
+      debug_message("fully decoded " + ticked(s.name()) +
+                    " struct: " + json::to_debug_pretty_string(coder::redacted(s, out)));
     }
     return {};
   }
@@ -272,7 +272,7 @@ class Decoder {
     const auto& alternatives = type.variant->alternatives;
     if (tag >= alternatives.size()) {
       return fail(decode_error("deserialized invalid tag " + std::to_string(tag) + " for variant " +
-                               type.rtype.to_string()));
+                               shown_text(type.rtype.text())));
     }
     const ResolvedAlternative& chosen = alternatives[tag];
     json::Array pair;
@@ -284,12 +284,11 @@ class Decoder {
 
   static ABIError end_of_data(const ResolvedStruct& s, const ResolvedField& field, bool extension_seen) {
     if (extension_seen) {
-      return decode_error("encountered field '" + std::string(field.name) +
-                          "' without binary extension designation while processing struct '" +
-                          std::string(s.name()) + "'");
+      return decode_error("encountered field " + primed(field.name) +
+                          " without binary extension designation while processing struct " + primed(s.name()));
     }
-    return decode_error("stream ended unexpectedly; unable to unpack field '" + std::string(field.name) +
-                        "' of struct '" + std::string(s.name()) + "'");
+    return decode_error("stream ended unexpectedly; unable to unpack field " + primed(field.name) + " of struct " +
+                        primed(s.name()));
   }
 
   ByteStream& stream_;

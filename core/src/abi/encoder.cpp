@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "coder.hpp"
+#include "quote.hpp"
 #include "pelk/abi/serializer.hpp"
 #include "resolved.hpp"
 #include "pelk/diag.hpp"
@@ -22,29 +23,22 @@ constexpr std::size_t kFirstReserve = 64;
 
 ABIError encode_error(std::string message) { return ABIError::encode_error(std::move(message)); }
 
-std::string primed(std::string_view text) {
-  std::string out = "'";
-  out += text;
-  out += '\'';
-  return out;
-}
-
-ABIError unknown_type(TypeName rtype) { return encode_error("unknown ABI type: `" + rtype.to_string() + "`"); }
+ABIError unknown_type(TypeName rtype) { return encode_error("unknown ABI type: " + ticked(rtype.text())); }
 
 ABIError too_deep(TypeName rtype) {
-  return encode_error("nesting deeper than " + std::to_string(kMaxCoderDepth) + " levels at type `" +
-                      rtype.to_string() + "`");
+  return encode_error("nesting deeper than " + std::to_string(kMaxCoderDepth) + " levels at type " +
+                      ticked(rtype.text()));
 }
 
 Result<void, ABIError> check_nesting(const ResolvedType& type) {
   switch (type.nesting) {
     case ResolvedType::Nesting::Valid: return {};
     case ResolvedType::Nesting::InvalidOptional:
-      return fail(ABIError::integrity_error("invalid optional nesting for type " + type.rtype.to_string()));
+      return fail(ABIError::integrity_error("invalid optional nesting for type " + shown_text(type.rtype.text())));
     case ResolvedType::Nesting::InvalidArray:
-      return fail(ABIError::integrity_error("invalid array nesting for type " + type.rtype.to_string()));
+      return fail(ABIError::integrity_error("invalid array nesting for type " + shown_text(type.rtype.text())));
     case ResolvedType::Nesting::InvalidExtension:
-      return fail(ABIError::integrity_error("invalid extension nesting for type " + type.rtype.to_string()));
+      return fail(ABIError::integrity_error("invalid extension nesting for type " + shown_text(type.rtype.text())));
   }
   return {};
 }
@@ -87,10 +81,10 @@ class Encoder {
   Result<void, ABIError> value(const ResolvedType& type, const json::Value& v, std::size_t depth) {
     if (depth > kMaxCoderDepth) return fail(too_deep(type.rtype));
     PELK_SPAN(span, diag::Level::Info, coder::kTarget, "encode_variant_",
-              diag::Field{"typename", type.name.debug_string()},
+              diag::Field{"typename", debug_quote(shown_view(type.name.text()))},
               diag::Field{"object", json::to_debug_string(coder::redacted(type, v))});
-    PELK_EVENT(diag::Level::Debug, coder::kTarget, diag::Field{"rtype", type.rtype.to_string()},
-               diag::Field{"ftype", type.ftype.to_string()});
+    PELK_EVENT(diag::Level::Debug, coder::kTarget, diag::Field{"rtype", shown_text(type.rtype.text())},
+               diag::Field{"ftype", shown_text(type.ftype.text())});
     PELK_TRY_VOID(check_nesting(type));
     switch (type.kind) {
       case Kind::Builtin: return builtin(type.builtin, v);
@@ -136,7 +130,7 @@ class Encoder {
   }
 
   static ABIError incompatible(const ResolvedType& type, const json::Value& v) {
-    return ABIError::incompatible_variant_types(type.rtype.to_string(), coder::redacted(type, v));
+    return ABIError::incompatible_variant_types(type.rtype.text(), coder::redacted(type, v));
   }
 
   void write_count(std::size_t n) { out_.write_var_u32(static_cast<std::uint32_t>(n)); }
@@ -173,15 +167,15 @@ class Encoder {
     if (items == nullptr) return fail(incompatible(type, v));
     if (items->size() != type.size) {
       return fail(encode_error("expected input array of " + std::to_string(type.size) + " elements for type " +
-                               type.rtype.to_string() + ", got " + std::to_string(items->size())));
+                               shown_text(type.rtype.text()) + ", got " + std::to_string(items->size())));
     }
     return elements(*type.element, *items, depth);
   }
 
   Result<void, ABIError> variant(const ResolvedType& type, const json::Value& v, std::size_t depth) {
     PELK_EVENT(diag::Level::Debug, coder::kTarget,
-               diag::Field{"message", "serializing type " + type.rtype.debug_string() + " with variant: " +
-                                          json::to_debug_string(coder::redacted(type, v))});
+               diag::Field{"message", "serializing type " + debug_quote(shown_view(type.rtype.text())) +
+                                          " with variant: " + json::to_debug_string(coder::redacted(type, v))});
     const json::Array* pair = v.as_array();
     if (pair == nullptr || pair->size() != 2) {
       return fail(encode_error("expected input to be an array of 2 elements while processing variant: " +
@@ -193,7 +187,7 @@ class Encoder {
     }
     const auto position = type.variant->position(*given);
     if (!position) {
-      return fail(encode_error("specified type `" + shown_text(*given) + "` is not valid within the variant " +
+      return fail(encode_error("specified type " + ticked(*given) + " is not valid within the variant " +
                                primed(type.rtype.text())));
     }
     write_count(*position);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abi_data.hpp"
+#include "quote.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk::abi {
@@ -16,18 +17,6 @@ namespace {
 constexpr std::string_view kVersionPrefix = "eosio::abi/1.";
 
 ABIError integrity(std::string message) { return ABIError::integrity_error(std::move(message)); }
-
-std::string quoted(std::string_view text, char mark) {
-  std::string out(1, mark);
-  out += text;
-  out += mark;
-  return out;
-}
-
-// `text`, as the integrity messages quote type names.
-std::string ticked(std::string_view text) { return quoted(text, '`'); }
-// 'text', as they quote struct, variant and action names.
-std::string primed(std::string_view text) { return quoted(text, '\''); }
 
 using TypedefMap = ABI::TypedefMap;
 

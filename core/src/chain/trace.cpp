@@ -17,12 +17,25 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+// The whole reply as pretty JSON, without any private key, cut at
+// kQuotedReplyLimit: a reply of millions of nested values would otherwise
+// quote as gigabytes of indentation.
+std::string quoted_reply(const json::Value& reply) {
+  json::BoundedTextWriter writer(json::TextStyle::Pretty, kQuotedReplyLimit - kCutMark.size());
+  ShownWriter shown(writer);
+  reply.serialize(shown);
+  const bool cut = writer.cut();
+  std::string text = std::move(writer).take();
+  if (cut) text += kCutMark;
+  return text;
+}
+
 // Appends the trace's console text, when it has one that is not empty.
 Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceLines& lines) {
   const json::Value* console = action_trace.find("console");
   if (console == nullptr) return {};
   PELK_TRY(const std::string* text, check(console->as_string()));
-  if (!text->empty()) lines.push_back(quoted(*text));
+  if (!text->empty()) lines.push_back(quoted(shown_view(*text)));
   return {};
 }
 
@@ -46,7 +59,8 @@ TraceLines error_lines(const json::Value& error) {
   static const json::Value kNoDetail;
   const json::Array* details = error.member_or_null("details").as_array();
   const json::Value& first_detail = details != nullptr && !details->empty() ? details->front() : kNoDetail;
-  return {json::to_string(error.member_or_null("what")), json::to_string(first_detail.member_or_null("message"))};
+  return {json::to_string(shown_value(error.member_or_null("what"))),
+          json::to_string(shown_value(first_detail.member_or_null("message")))};
 }
 
 // Splits at each line feed, dropping one carriage return before it; a final
@@ -73,7 +87,7 @@ void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded
   const Level level = succeeded ? Level::Debug : Level::Warn;
   if (!diag::enabled(level, events::kTarget)) return;
   diag::emit_named(level, events::kTarget, succeeded ? events::kConsoleHeader : events::kFailureHeader,
-                   {diag::Field{"message", "Console output for tx: " + *id}});
+                   {diag::Field{"message", "Console output for tx: " + shown_text(*id)}});
   const std::string_view line_event = succeeded ? events::kConsoleLine : events::kFailureLine;
   for (const std::string& line : lines) {
     for_each_piece(line, [&](std::string_view piece) {
@@ -95,10 +109,10 @@ std::string join_lines(const TraceLines& lines) {
 
 Result<TraceLines, TraceLines> parse_trace(const json::Value& trace) {
   PELK_NAMED_EVENT(Level::Trace, events::kTarget, events::kParseTrace,
-                   diag::Field{"message", "parse trace: " + json::to_pretty_string(shown_value(trace))});
+                   diag::Field{"message", "parse trace: " + quoted_reply(trace)});
   if (const json::Value* processed = trace.find("processed")) return console_lines(*processed);
   if (const json::Value* error = trace.find("error")) return fail(error_lines(*error));
-  return fail(TraceLines{"Unhandled case!! " + json::to_pretty_string(shown_value(trace))});
+  return fail(TraceLines{"Unhandled case!! " + quoted_reply(trace)});
 }
 
 Result<void, TransactionError> log_tx_trace(const json::Value& trace) {

@@ -235,53 +235,76 @@ void append_number(std::string& out, const Number& number) {
   }
 }
 
-// TextWriter
+// BasicTextWriter
 
-void TextWriter::null() {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::null() {
+  if (stopped()) return;
   before_value();
   out_ += "null";
+  keep_within_limit();
 }
 
-void TextWriter::boolean(bool value) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::boolean(bool value) {
+  if (stopped()) return;
   before_value();
   out_ += value ? "true" : "false";
+  keep_within_limit();
 }
 
-void TextWriter::int64(std::int64_t value) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::int64(std::int64_t value) {
+  if (stopped()) return;
   before_value();
   append_integer(out_, value);
+  keep_within_limit();
 }
 
-void TextWriter::uint64(std::uint64_t value) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::uint64(std::uint64_t value) {
+  if (stopped()) return;
   before_value();
   append_integer(out_, value);
+  keep_within_limit();
 }
 
-void TextWriter::float64(double value) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::float64(double value) {
+  if (stopped()) return;
   before_value();
   append_float(out_, value);
+  keep_within_limit();
 }
 
-void TextWriter::string(std::string_view text) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::string(std::string_view text) {
+  if (stopped()) return;
   before_value();
-  append_quoted(out_, text);
+  append_quoted(out_, within_reach(text));
+  keep_within_limit();
 }
 
-void TextWriter::key(std::string_view text) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::key(std::string_view text) {
+  if (stopped()) return;
   before_value();
-  append_quoted(out_, text);
+  append_quoted(out_, within_reach(text));
   out_ += style_ == Style::Pretty ? ": " : ":";
   after_key_ = true;
+  keep_within_limit();
 }
 
-void TextWriter::new_line() {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::new_line() {
   out_ += '\n';
   out_.append(2 * has_items_.size(), ' ');
 }
 
 // Writes what separates this value from the one before it: nothing after a
 // key, else a comma unless it is the first item, and a line break when pretty.
-void TextWriter::before_value() {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::before_value() {
   if (after_key_) {
     after_key_ = false;
     return;
@@ -292,19 +315,51 @@ void TextWriter::before_value() {
   if (style_ == Style::Pretty) new_line();
 }
 
-void TextWriter::open(char bracket, std::size_t) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::open(char bracket, std::size_t) {
+  if (stopped()) return;
   before_value();
   out_ += bracket;
   has_items_.push_back(false);
+  keep_within_limit();
 }
 
-void TextWriter::close(char bracket) {
+template <bool kBounded>
+void BasicTextWriter<kBounded>::close(char bracket) {
+  if (stopped()) return;
   assert(!has_items_.empty());
   const bool had_items = has_items_.back();
   has_items_.pop_back();
   if (had_items && style_ == Style::Pretty) new_line();
   out_ += bracket;
+  keep_within_limit();
 }
+
+// The part of text that can reach the limit: each byte writes at least one,
+// so one byte more than the room left goes past it.
+template <bool kBounded>
+std::string_view BasicTextWriter<kBounded>::within_reach(std::string_view text) const {
+  if constexpr (kBounded) {
+    const std::size_t room = out_.size() < limit_ ? limit_ - out_.size() : 0;
+    if (text.size() > room) return text.substr(0, room + 1);
+  }
+  return text;
+}
+
+template <bool kBounded>
+void BasicTextWriter<kBounded>::keep_within_limit() {
+  if constexpr (kBounded) {
+    if (out_.size() <= limit_) return;
+    // Back to the first byte of the character that the limit falls in.
+    std::size_t end = limit_;
+    while (end > 0 && (static_cast<unsigned char>(out_[end]) & 0xc0) == 0x80) --end;
+    out_.resize(end);
+    cut_ = true;
+  }
+}
+
+template class BasicTextWriter<false>;
+template class BasicTextWriter<true>;
 
 // ValueBuilder
 

@@ -86,6 +86,38 @@ std::optional<std::string_view> after_prefix(std::string_view text, std::string_
   return text.substr(tag.size() + 2);
 }
 
+// Where a text in one of Kind's checked forms keeps its base58 part, and
+// the tag its checksum covers (none for a legacy public key).
+struct TextForm {
+  KeyType type;
+  std::string_view base58;
+  std::optional<std::string_view> tag;
+};
+
+// "{prefix}_K1_...", "{prefix}_R1_..." and, for public keys, "EOS...".
+template <class Kind>
+std::optional<TextForm> text_form(std::string_view text) {
+  if constexpr (std::is_same_v<Kind, PublicKeyType>) {
+    if (text.starts_with("EOS")) return TextForm{KeyType::K1, text.substr(3), std::nullopt};
+  }
+  for (KeyType type : {KeyType::K1, KeyType::R1}) {
+    const std::string_view tag = key_type_tag(type);
+    if (auto rest = after_prefix(text, Kind::prefix, tag)) return TextForm{type, *rest, tag};
+  }
+  return std::nullopt;
+}
+
+// Whether the text is in one of Kind's checked forms and reads as Kind's
+// size of data. The bytes are wiped: the text may hold a private key.
+template <class Kind>
+bool reads_as(std::string_view text) {
+  const auto form = text_form<Kind>(text);
+  if (!form) return false;
+  std::vector<std::uint8_t> bytes;
+  WipeOnExit wipe_bytes(bytes);
+  return read_key_data(form->base58, form->tag, bytes).ok() && bytes.size() == Kind::size;
+}
+
 // The most characters "{tag}_{base58 of data and checksum}" takes.
 std::size_t key_data_text_length(std::size_t data_size, std::string_view tag) {
   return tag.size() + 1 + base58_max_length(data_size + kChecksumSize);
@@ -191,6 +223,10 @@ Result<std::vector<std::uint8_t>, InvalidCryptoData> from_wif(std::string_view t
   return key;
 }
 
+bool is_public_key_or_signature_text(std::string_view text) {
+  return reads_as<PublicKeyType>(text) || reads_as<SignatureType>(text);
+}
+
 template <class Kind>
 Result<typename CryptoData<Kind>::Data, InvalidCryptoData> CryptoData<Kind>::vec_to_data(
     std::span<const std::uint8_t> bytes) {
@@ -217,24 +253,15 @@ template <class Kind>
 Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_str(std::string_view text) {
   std::vector<std::uint8_t> bytes;
   WipeOnExit wipe_bytes(bytes);
-  if constexpr (std::is_same_v<Kind, PublicKeyType>) {
-    if (text.starts_with("EOS")) {
-      PELK_TRY_VOID(read_key_data(text.substr(3), std::nullopt, bytes));
-      return from_key_data(KeyType::K1, bytes);
-    }
-  }
   if constexpr (kSecret) {
     if (text.find('_') == std::string_view::npos) {
       PELK_TRY_VOID(read_wif(text, bytes));
       return from_key_data(KeyType::K1, bytes);
     }
   }
-  for (KeyType type : {KeyType::K1, KeyType::R1}) {
-    const std::string_view tag = key_type_tag(type);
-    if (auto rest = after_prefix(text, Kind::prefix, tag)) {
-      PELK_TRY_VOID(read_key_data(*rest, tag, bytes));
-      return from_key_data(type, bytes);
-    }
+  if (const auto form = text_form<Kind>(text)) {
+    PELK_TRY_VOID(read_key_data(form->base58, form->tag, bytes));
+    return from_key_data(form->type, bytes);
   }
   if (after_prefix(text, Kind::prefix, key_type_tag(KeyType::WebAuthn))) {
     return fail(InvalidCryptoData::not_crypto_data("WebAuthn " + std::string(Kind::name) + "s are not supported"));

@@ -107,7 +107,7 @@ std::optional<chain::PermissionLevel> level_of_shape(py::Handle other) {
 std::optional<chain::PermissionLevel> permission_level_from_py(py::Handle other) {
   auto level = level_of_shape(other);
   if (level || PyErr_Occurred() != nullptr) return level;
-  py::Ref shown = py::Ref::steal(PyObject_Str(other.get()));
+  py::Ref shown = shown_str(other);
   if (!shown) return std::nullopt;
   py::Ref type = py::Ref::steal(PyObject_Str(reinterpret_cast<PyObject*>(other.type())));
   if (!type) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pelk/secret.hpp"
 #include "py/object.hpp"
 
 namespace pelk::py {
@@ -30,8 +31,10 @@ bool match_keyword(std::string_view function, std::span<const std::string_view> 
   if (!name) return false;
   const auto found = std::find(parameters.begin(), parameters.end(), *name);
   if (found == parameters.end()) {
+    // The name may come from a caller's mapping (f(**values)), so it is
+    // quoted as any text of a caller's.
     return failed(raise(PyExc_TypeError,
-                        call_name(function) + " got an unexpected keyword argument '" + std::string(*name) + "'"));
+                        call_name(function) + " got an unexpected keyword argument '" + shown_text(*name) + "'"));
   }
   const auto index = static_cast<std::size_t>(found - parameters.begin());
   if (index < positional_count) {

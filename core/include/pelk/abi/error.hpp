@@ -27,12 +27,19 @@ class ABIError final : public Error {
     IncompatibleVariantTypes,
   };
 
+  // The names, types, versions and values given by a caller or an ABI are
+  // kept as shown_text and shown_value have them, without any private key;
+  // the messages of integrity, encode and decode errors quote them so
+  // (core/src/abi/quote.hpp) when they are built.
+
   // "cannot deserialize {what} from stream", caused by the stream's error.
   static ABIError deserialize_error(std::string what, SerializeError source) {
     return {Kind::DeserializeError, std::move(what), {}, make_cause(std::move(source))};
   }
   // "unsupported ABI version: \"{version}\"".
-  static ABIError version_error(std::string version) { return {Kind::VersionError, std::move(version), {}, {}}; }
+  static ABIError version_error(std::string_view version) {
+    return {Kind::VersionError, shown_text(version), {}, {}};
+  }
   // "integrity error: {message}".
   static ABIError integrity_error(std::string message) { return {Kind::IntegrityError, std::move(message), {}, {}}; }
   // "encode error: {message}".
@@ -41,8 +48,6 @@ class ABIError final : public Error {
   static ABIError decode_error(std::string message) { return {Kind::DecodeError, std::move(message), {}, {}}; }
   // "cannot deserialize ABIDefinition from JSON", caused by the JSON reader's error.
   static ABIError json_error(ErrorPtr source) { return {Kind::JsonError, {}, {}, std::move(source)}; }
-  // The name, values and texts given by a caller are kept as shown_text and
-  // shown_value have them, without any private key.
   // "unknown ABI with name: '{name}'".
   static ABIError unknown_abi(std::string_view name) { return {Kind::UnknownABIError, shown_text(name), {}, {}}; }
   // "cannot convert variant to AntelopeValue: {v}", caused by the tagged
@@ -51,8 +56,8 @@ class ABIError final : public Error {
     return {Kind::VariantConversionError, {}, shown_value(v), std::move(source)};
   }
   // "cannot convert given variant {value} to Antelope type \"{typename}\"".
-  static ABIError incompatible_variant_types(std::string type_name, const json::Value& value) {
-    return {Kind::IncompatibleVariantTypes, std::move(type_name), shown_value(value), {}};
+  static ABIError incompatible_variant_types(std::string_view type_name, const json::Value& value) {
+    return {Kind::IncompatibleVariantTypes, shown_text(type_name), shown_value(value), {}};
   }
 
   Kind kind() const { return kind_; }

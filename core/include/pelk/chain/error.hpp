@@ -104,9 +104,10 @@ class TransactionError final : public Error {
   static TransactionError network_error(std::string message, api::HttpError source) {
     return {Kind::NetworkError, std::move(message), make_cause(std::move(source))};
   }
-  // "invalid chain id: {chain_id}", caused by the hex decoder's error.
-  static TransactionError invalid_chain_id(std::string chain_id, HexError source) {
-    return {Kind::InvalidChainId, std::move(chain_id), make_cause(std::move(source))};
+  // "invalid chain id: {chain_id}", caused by the hex decoder's error; the
+  // node's text as shown_text has it.
+  static TransactionError invalid_chain_id(std::string_view chain_id, HexError source) {
+    return {Kind::InvalidChainId, shown_text(chain_id), make_cause(std::move(source))};
   }
   // "could not match JSON object to transaction", caused by the JSON reader's error.
   static TransactionError transaction_json(json::JsonError source) {

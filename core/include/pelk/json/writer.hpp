@@ -42,13 +42,26 @@ void append_number(std::string& out, const Number& number);
 // set. This is how messages show floats; not-finite values show as NaN, inf.
 void append_plain_float(std::string& out, double value, bool point_zero);
 
-// Writes JSON text; a writer of the generic serialization interface.
-// Tuples are written as arrays.
-class TextWriter {
- public:
-  enum class Style : std::uint8_t { Compact, Pretty };
+enum class TextStyle : std::uint8_t { Compact, Pretty };
 
-  explicit TextWriter(Style style = Style::Compact) : style_(style) {}
+// Writes JSON text; a writer of the generic serialization interface.
+// Tuples are written as arrays. kBounded makes a writer with a limit
+// (BoundedTextWriter); the checks it needs cost the plain one nothing.
+template <bool kBounded>
+class BasicTextWriter {
+ public:
+  using Style = TextStyle;
+
+  explicit BasicTextWriter(Style style = Style::Compact)
+    requires(!kBounded)
+      : style_(style) {}
+  // Writes no more than `limit` bytes: once the text would grow past them,
+  // it is cut after the last whole character within them, cut() holds, and
+  // everything handed over later is dropped. A long string is quoted only as
+  // far as it can reach, so the whole text is never built.
+  BasicTextWriter(Style style, std::size_t limit)
+    requires kBounded
+      : style_(style), limit_(limit) {}
 
   void null();
   void boolean(bool value);
@@ -66,19 +79,39 @@ class TextWriter {
 
   const std::string& text() const { return out_; }
   std::string take() && { return std::move(out_); }
+  // Whether the text reached the limit and was cut.
+  bool cut() const
+    requires kBounded
+  {
+    return cut_;
+  }
 
  private:
+  // Whether nothing more is written: the text was cut.
+  bool stopped() const {
+    if constexpr (kBounded) return cut_;
+    return false;
+  }
   void before_value();
   void new_line();
   void open(char bracket, std::size_t n);
   void close(char bracket);
+  std::string_view within_reach(std::string_view text) const;
+  void keep_within_limit();
 
   std::string out_;
   Style style_;
+  std::size_t limit_ = 0;  // with kBounded only
+  bool cut_ = false;       // with kBounded only
   // One entry per open array or object: whether it has an item yet.
   std::vector<bool> has_items_;
   bool after_key_ = false;
 };
+
+using TextWriter = BasicTextWriter<false>;
+using BoundedTextWriter = BasicTextWriter<true>;
+extern template class BasicTextWriter<false>;
+extern template class BasicTextWriter<true>;
 
 // Builds a Value; a writer of the generic serialization interface. Tuples
 // become arrays; a repeated key replaces the earlier value in its place.

@@ -177,6 +177,11 @@ std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_v
 Result<std::vector<std::uint8_t>, InvalidCryptoData> string_to_key_data(std::string_view text,
                                                                         std::optional<std::string_view> tag);
 
+// Whether the text is a public key or a signature in a text form that reads
+// back, checksum and size included: "EOS...", "PUB_K1_...", "PUB_R1_...",
+// "SIG_K1_..." or "SIG_R1_...". What may_hold_private_key lets through.
+bool is_public_key_or_signature_text(std::string_view text);
+
 // The key bytes of a WIF text (32 for a valid key); the checksum may be a
 // double or a single SHA-256, and the version byte is not checked.
 Result<std::vector<std::uint8_t>, InvalidCryptoData> from_wif(std::string_view text);
