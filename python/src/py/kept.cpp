@@ -12,7 +12,6 @@ namespace pelk::py {
 // that keeping allocates nothing. The interpreter lock guards it.
 class KeptList {
  public:
-  static bool empty() { return head_ == nullptr; }
   static void add(Kept& kept) {
     kept.next_ = head_;
     head_ = &kept;
@@ -33,6 +32,7 @@ class KeptList {
 
 namespace {
 
+// The interpreter that holds the kept objects, if any.
 constexpr std::int64_t kNoInterpreter = -1;
 std::int64_t owner = kNoInterpreter;
 
@@ -62,7 +62,7 @@ bool arrange_release() {
 
 bool Kept::keep(Ref object) {
   assert(object_ == nullptr && object);
-  if (KeptList::empty() && !arrange_release()) return false;
+  if (!claim_interpreter()) return false;
   object_ = object.release();
   KeptList::add(*this);
   return true;
@@ -71,10 +71,14 @@ bool Kept::keep(Ref object) {
 bool claim_interpreter() {
   const std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
   if (current < 0) return false;
-  if (owner == kNoInterpreter) owner = current;
   if (owner == current) return true;
-  return failed(raise(PyExc_ImportError,
-                      "pelk cannot be loaded in a second interpreter: its submodules belong to the first"));
+  if (owner != kNoInterpreter) {
+    return failed(raise(PyExc_ImportError,
+                        "pelk cannot be loaded in a second interpreter: its submodules belong to the first"));
+  }
+  if (!arrange_release()) return false;
+  owner = current;
+  return true;
 }
 
 }  // namespace pelk::py

@@ -25,8 +25,7 @@ class Kept {
   explicit operator bool() const { return object_ != nullptr; }
 
   // Keeps object, which the current interpreter made, until that interpreter
-  // ends. False, with the error set, when the interpreter cannot be asked to
-  // release it then.
+  // ends. False, with the error set, when claim_interpreter fails.
   [[nodiscard]] bool keep(Ref object);
 
  private:
@@ -35,9 +34,10 @@ class Kept {
   Kept* next_ = nullptr;
 };
 
-// Makes the current interpreter the one whose objects are kept; ImportError
-// when another interpreter, still running, holds them. False, with the error
-// set, on failure.
+// Makes the current interpreter the one whose objects are kept, and on its
+// first claim arranges that its end releases them. ImportError when another
+// interpreter, still running, holds them. False, with the error set, on
+// failure.
 [[nodiscard]] bool claim_interpreter();
 
 }  // namespace pelk::py
