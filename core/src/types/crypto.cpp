@@ -14,7 +14,7 @@
 namespace pelk {
 namespace {
 
-constexpr std::size_t kChecksumSize = 4;
+constexpr std::size_t kChecksumSize = std::tuple_size_v<KeyChecksum>;
 
 // A signature's 69 bytes take at most 95 characters, a compressed WIF key 52.
 static_assert(base58_max_length(SignatureType::size + kChecksumSize) < kMaxKeyBase58Length);
@@ -43,10 +43,11 @@ Result<void, InvalidCryptoData> decode_checked(std::string_view text, std::vecto
   return {};
 }
 
-// Leaves the data bytes in out. Bytes dropped from out stay in its capacity
-// until the caller wipes it.
-Result<void, InvalidCryptoData> read_key_data(std::string_view text, std::optional<std::string_view> tag,
-                                              std::vector<std::uint8_t>& out) {
+// Leaves the data bytes in out and returns the checksum it verified, which
+// is the text form's when a tag was given. Bytes dropped from out stay in its
+// capacity until the caller wipes it.
+Result<KeyChecksum, InvalidCryptoData> read_key_data(std::string_view text, std::optional<std::string_view> tag,
+                                                     std::vector<std::uint8_t>& out) {
   PELK_TRY_VOID(decode_checked(text, out));
   const auto all = std::span<const std::uint8_t>(out);
   const auto data = all.first(all.size() - kChecksumSize);
@@ -55,8 +56,10 @@ Result<void, InvalidCryptoData> read_key_data(std::string_view text, std::option
   if (!std::equal(checksum.begin(), checksum.end(), digest.begin())) {
     return fail(InvalidCryptoData::invalid_hash(checksum_hex(digest), to_hex(checksum)));
   }
+  KeyChecksum verified;
+  std::copy(checksum.begin(), checksum.end(), verified.begin());
   out.resize(data.size());
-  return {};
+  return verified;
 }
 
 Result<void, InvalidCryptoData> read_wif(std::string_view text, std::vector<std::uint8_t>& out) {
@@ -96,14 +99,12 @@ std::size_t key_data_text_length(std::size_t data_size, std::string_view tag) {
   return tag.size() + 1 + base58_max_length(data_size + kChecksumSize);
 }
 
-using TextChecksum = std::array<std::uint8_t, kChecksumSize>;
-
 // The checksum of the text form: the first 4 bytes of RIPEMD-160 over the
 // data and the tag.
-Result<TextChecksum, InvalidCryptoData> text_checksum(std::span<const std::uint8_t> data, std::string_view tag) {
+Result<KeyChecksum, InvalidCryptoData> text_checksum(std::span<const std::uint8_t> data, std::string_view tag) {
   auto digest = ripemd160({data, bytes_of(tag)});
   if (!digest) return fail(std::move(digest).error());
-  TextChecksum checksum;
+  KeyChecksum checksum;
   std::copy_n(digest->begin(), kChecksumSize, checksum.begin());
   secure_wipe(*digest);
   return checksum;
@@ -111,7 +112,7 @@ Result<TextChecksum, InvalidCryptoData> text_checksum(std::span<const std::uint8
 
 // Appends "{tag}_{base58 of data and checksum}" to out, which has room for
 // it: the text of a private key is then never copied on the way.
-void append_key_data(std::span<const std::uint8_t> data, std::string_view tag, const TextChecksum& checksum,
+void append_key_data(std::span<const std::uint8_t> data, std::string_view tag, const KeyChecksum& checksum,
                      std::string& out) {
   std::vector<std::uint8_t> checked;
   checked.reserve(data.size() + kChecksumSize);
@@ -184,7 +185,7 @@ std::string InvalidCryptoData::debug_string() const {
 }
 
 Result<std::string, InvalidCryptoData> key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
-  PELK_TRY(TextChecksum checksum, text_checksum(data, tag));
+  PELK_TRY(KeyChecksum checksum, text_checksum(data, tag));
   std::string out;
   out.reserve(key_data_text_length(data.size(), tag));
   append_key_data(data, tag, checksum, out);
@@ -228,19 +229,20 @@ Result<typename CryptoData<Kind>::Data, InvalidCryptoData> CryptoData<Kind>::vec
 
 template <class Kind>
 Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_data(KeyType type, const Data& data) {
-  PELK_TRY(TextChecksum checksum, text_checksum(data, key_type_tag(type)));
+  PELK_TRY(KeyChecksum checksum, text_checksum(data, key_type_tag(type)));
   CryptoData value(type, data, checksum);
   if constexpr (kSecret) secure_wipe(checksum);
   return value;
 }
 
 template <class Kind>
-Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_key_data(KeyType type,
-                                                                            std::vector<std::uint8_t>& bytes) {
+Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_key_data(
+    KeyType type, std::vector<std::uint8_t>& bytes, const std::optional<KeyChecksum>& text_checksum) {
   if (bytes.size() != kSize) return fail(vec_to_data(bytes).error());
   Data data;
   std::copy(bytes.begin(), bytes.end(), data.begin());
-  auto value = from_data(type, data);
+  auto value = text_checksum ? Result<CryptoData, InvalidCryptoData>(CryptoData(type, data, *text_checksum))
+                             : from_data(type, data);
   if constexpr (kSecret) secure_wipe(data);
   return value;
 }
@@ -264,8 +266,8 @@ Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_str(std::stri
   for (KeyType type : {KeyType::K1, KeyType::R1}) {
     const std::string_view tag = key_type_tag(type);
     if (auto rest = after_prefix(text, Kind::prefix, tag)) {
-      PELK_TRY_VOID(read_key_data(*rest, tag, bytes));
-      return from_key_data(type, bytes);
+      PELK_TRY(const KeyChecksum checksum, read_key_data(*rest, tag, bytes));
+      return from_key_data(type, bytes, checksum);
     }
   }
   if (after_prefix(text, Kind::prefix, key_type_tag(KeyType::WebAuthn))) {

@@ -32,6 +32,10 @@ inline constexpr std::size_t kMaxKeyBase58Length = 128;
 
 enum class KeyType : std::uint8_t { K1 = 0, R1 = 1, WebAuthn = 2 };
 
+// The checksum inside a key text: the first 4 bytes of RIPEMD-160 over the
+// data bytes and, but in the legacy forms, the type tag.
+using KeyChecksum = std::array<std::uint8_t, 4>;
+
 // "K1", "R1", "WA": the tag inside texts and checksums.
 std::string_view key_type_tag(KeyType type);
 // "K1", "R1", "WebAuthn".
@@ -168,17 +172,17 @@ class CryptoData {
   friend bool operator==(const CryptoData&, const CryptoData&) = default;
 
  private:
-  using TextChecksum = std::array<std::uint8_t, 4>;
-
-  CryptoData(KeyType type, const Data& data, const TextChecksum& text_checksum)
+  CryptoData(KeyType type, const Data& data, const KeyChecksum& text_checksum)
       : type_(type), data_(data), text_checksum_(text_checksum) {}
-  static Result<CryptoData, InvalidCryptoData> from_key_data(KeyType type, std::vector<std::uint8_t>& bytes);
+  // The value from bytes read from a text; the checksum of its text form
+  // is computed unless the text held it.
+  static Result<CryptoData, InvalidCryptoData> from_key_data(KeyType type, std::vector<std::uint8_t>& bytes,
+                                                             const std::optional<KeyChecksum>& text_checksum = {});
 
   KeyType type_;
   Data data_;
-  // The first 4 bytes of RIPEMD-160 over the data and the type tag: the
-  // checksum that the text form ends with.
-  TextChecksum text_checksum_;
+  // The checksum that the text form ends with.
+  KeyChecksum text_checksum_;
 };
 
 using PublicKey = CryptoData<PublicKeyType>;
