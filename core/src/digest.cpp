@@ -1,41 +1,42 @@
 #include "pelk/digest.hpp"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace pelk {
 namespace {
 
-// libcrypto failing to hash in memory means a broken installation; there is
-// nothing a caller could do about it.
-[[noreturn]] void digest_failure(const char* what) {
-  std::fprintf(stderr, "pelk: libcrypto cannot compute %s\n", what);
-  std::abort();
-}
+constexpr char kSha256[] = "SHA256";
+constexpr char kRipemd160[] = "RIPEMD160";
 
-// Fetches the algorithm once. Some OpenSSL 3.0 releases keep RIPEMD-160 in
-// the legacy provider only; that one is then loaded into a library context of
-// our own, so the process-wide provider setup stays untouched.
+// Fetches the algorithm; null when libcrypto does not have it. Some OpenSSL
+// 3.0 releases keep RIPEMD-160 in the legacy provider only; that one is then
+// loaded into a library context of our own, so the process-wide provider
+// setup stays untouched.
 const EVP_MD* fetch_digest(const char* name) {
   if (EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr)) return md;
   OSSL_LIB_CTX* own = OSSL_LIB_CTX_new();
-  if (own != nullptr && OSSL_PROVIDER_load(own, "legacy") != nullptr) {
+  if (OSSL_PROVIDER* legacy = own != nullptr ? OSSL_PROVIDER_load(own, "legacy") : nullptr) {
     if (EVP_MD* md = EVP_MD_fetch(own, name, nullptr)) return md;
+    OSSL_PROVIDER_unload(legacy);
   }
-  digest_failure(name);
+  OSSL_LIB_CTX_free(own);
+  // Others in the process (libcurl's TLS) read libcrypto's error queue.
+  ERR_clear_error();
+  return nullptr;
 }
 
+// Fetched once for the process.
 const EVP_MD* sha256_md() {
-  static const EVP_MD* const md = fetch_digest("SHA256");
+  static const EVP_MD* const md = fetch_digest(kSha256);
   return md;
 }
 
 const EVP_MD* ripemd160_md() {
-  static const EVP_MD* const md = fetch_digest("RIPEMD160");
+  static const EVP_MD* const md = fetch_digest(kRipemd160);
   return md;
 }
 
@@ -44,25 +45,35 @@ struct ContextFree {
 };
 
 template <std::size_t N>
-std::array<std::uint8_t, N> digest(const EVP_MD* md, DigestInput parts) {
+Result<std::array<std::uint8_t, N>, DigestError> digest(const char* name, const EVP_MD* md, DigestInput parts) {
+  if (md == nullptr) return fail(DigestError::failed(name));
   // Freeing the context also wipes its state, which may hold secret input.
   std::unique_ptr<EVP_MD_CTX, ContextFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 1) digest_failure(EVP_MD_get0_name(md));
-  for (auto part : parts) {
-    if (EVP_DigestUpdate(ctx.get(), part.data(), part.size()) != 1) digest_failure(EVP_MD_get0_name(md));
+  // With the algorithm at hand, setting up its context fails only when the
+  // context's state cannot be allocated.
+  if (!ctx || EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 1) {
+    ERR_clear_error();
+    return fail(DigestError::out_of_memory(name));
   }
+  bool done = true;
+  for (auto part : parts) done = done && EVP_DigestUpdate(ctx.get(), part.data(), part.size()) == 1;
   std::array<std::uint8_t, N> out;
   unsigned int size = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), out.data(), &size) != 1 || size != N) digest_failure(EVP_MD_get0_name(md));
+  if (!done || EVP_DigestFinal_ex(ctx.get(), out.data(), &size) != 1 || size != N) {
+    ERR_clear_error();
+    return fail(DigestError::failed(name));
+  }
   return out;
 }
 
 }  // namespace
 
-Sha256Digest sha256(std::span<const std::uint8_t> data) { return sha256({data}); }
-Sha256Digest sha256(DigestInput parts) { return digest<32>(sha256_md(), parts); }
+Result<Sha256Digest, DigestError> sha256(std::span<const std::uint8_t> data) { return sha256({data}); }
+Result<Sha256Digest, DigestError> sha256(DigestInput parts) { return digest<32>(kSha256, sha256_md(), parts); }
 
-Ripemd160Digest ripemd160(std::span<const std::uint8_t> data) { return ripemd160({data}); }
-Ripemd160Digest ripemd160(DigestInput parts) { return digest<20>(ripemd160_md(), parts); }
+Result<Ripemd160Digest, DigestError> ripemd160(std::span<const std::uint8_t> data) { return ripemd160({data}); }
+Result<Ripemd160Digest, DigestError> ripemd160(DigestInput parts) {
+  return digest<20>(kRipemd160, ripemd160_md(), parts);
+}
 
 }  // namespace pelk

@@ -4,6 +4,13 @@
 
 namespace pelk {
 
+bool is_out_of_memory(const Error& error) {
+  for (const Error* link = &error; link != nullptr; link = link->cause()) {
+    if (dynamic_cast<const OutOfMemory*>(link) != nullptr) return true;
+  }
+  return false;
+}
+
 std::string full_error_message(const Error& error) {
   std::string text = error.message();
   for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {

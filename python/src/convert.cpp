@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "py/error.hpp"
+#include "py/kept.hpp"
 #include "py/object.hpp"
 #include "util.hpp"
 
@@ -37,14 +38,14 @@ std::string type_name(py::Handle object) {
   return std::string(*text);
 }
 
-// collections.abc.Sequence and Mapping, imported on first need and kept.
+// collections.abc.Sequence and Mapping, imported on first need and kept
+// while the interpreter lives.
 PyObject* abc_class(py::Kept& kept, const char* name) {
   if (!kept) {
     py::Ref abc = py::Ref::steal(PyImport_ImportModule("collections.abc"));
     if (!abc) return nullptr;
     py::Ref cls = py::Ref::steal(PyObject_GetAttrString(abc.get(), name));
-    if (!cls) return nullptr;
-    kept.keep(std::move(cls));
+    if (!cls || !kept.keep(std::move(cls))) return nullptr;
   }
   return kept.get();
 }
@@ -64,12 +65,11 @@ bool int_compare(py::Handle a, py::Handle b, int op) {
   return result.get() == Py_True;
 }
 
-// The Python int made from a decimal text, kept for the process.
+// The Python int made from a decimal text, kept while the interpreter lives.
 PyObject* kept_int(py::Kept& kept, const char* decimal) {
   if (!kept) {
     py::Ref made = py::Ref::steal(PyLong_FromString(decimal, nullptr, 10));
-    if (!made) return nullptr;
-    kept.keep(std::move(made));
+    if (!made || !kept.keep(std::move(made))) return nullptr;
   }
   return kept.get();
 }

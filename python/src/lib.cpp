@@ -4,7 +4,6 @@
 
 #include <Python.h>
 
-#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "py/class.hpp"
 #include "py/error.hpp"
 #include "py/export.hpp"
+#include "py/kept.hpp"
 #include "py/module.hpp"
 #include "py/object.hpp"
 #include "time.hpp"
@@ -39,8 +39,8 @@ constexpr PyModuleDef submodule_definition(const char* name, PyModuleDef_Slot* s
   return {PyModuleDef_HEAD_INIT, name, kDoc, 0, nullptr, slots, nullptr, nullptr, nullptr};
 }
 
-// Each submodule is made once per process and attached to every top module
-// made afterwards.
+// Each submodule is made once per interpreter and attached to every top
+// module made afterwards in it (py/kept.hpp).
 struct Submodule {
   PyModuleDef definition;
   py::Kept object;
@@ -54,26 +54,13 @@ Submodule submodules[] = {
     {submodule_definition("time", time_slots), {}},
 };
 
-// The submodules and class objects belong to the interpreter that made them,
-// so the module cannot be set up in a second interpreter of the process.
-bool claim_interpreter() {
-  static std::int64_t owner = -1;
-  const std::int64_t current = PyInterpreterState_GetID(PyInterpreterState_Get());
-  if (current < 0) return false;
-  if (owner < 0) owner = current;
-  if (owner == current) return true;
-  return py::failed(py::raise(PyExc_ImportError,
-                              "pelk cannot be loaded in a second interpreter: its submodules belong to the first"));
-}
-
 // The interpreter lock is the one-time guard: a submodule is kept as soon as
 // it is made, and a later top module finds it made.
 bool attach_submodules(py::Handle module) {
   for (Submodule& submodule : submodules) {
     if (!submodule.object) {
       py::Ref made = py::make_module(submodule.definition);
-      if (!made) return false;
-      submodule.object.keep(std::move(made));
+      if (!made || !submodule.object.keep(std::move(made))) return false;
     }
     if (!py::add_to_module(module, submodule.definition.m_name, submodule.object.get())) return false;
   }
@@ -133,7 +120,9 @@ bool init(py::Handle module) {
 }
 
 bool exec_pelk(py::Handle module) {
-  return claim_interpreter() && attach_submodules(module) && py::Class<PyName>::add_to(module) && init(module);
+  // The submodules and class objects belong to the interpreter that made them,
+  // so the module cannot be set up in a second one while the first runs.
+  return py::claim_interpreter() && attach_submodules(module) && py::Class<PyName>::add_to(module) && init(module);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 #include <Python.h>
 // The datetime C API keeps its table in a static of this source, set by
-// import_datetime() before either class exists.
+// import_datetime() before either class exists in an interpreter.
 #include <datetime.h>
 
 #include <array>
@@ -54,8 +54,10 @@ struct TimeClass<PyTimePointSec> {
   }
 };
 
+// Taken again in every interpreter that makes the classes: the table of an
+// interpreter that has ended may be gone with its datetime module.
 bool import_datetime() {
-  if (PyDateTimeAPI == nullptr) PyDateTime_IMPORT;
+  PyDateTime_IMPORT;
   return PyDateTimeAPI != nullptr;
 }
 

@@ -41,7 +41,7 @@ py::Ref shown_str(py::Handle object) {
 }
 
 py::Ref raise_full_message(PyObject* exception_type, const Error& error) {
-  return py::raise(exception_type, full_error_message(error));
+  return py::raise(is_out_of_memory(error) ? PyExc_MemoryError : exception_type, full_error_message(error));
 }
 
 std::optional<Name> parse_name(std::string_view text) {

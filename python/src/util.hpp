@@ -38,8 +38,10 @@ template <>
 inline PyObject* exception_for<chain::ActionError>() { return PyExc_ValueError; }
 
 // Raises exception_type with full_error_message(error): the error's text and
-// the text of each cause, joined by ": ". Returns a null Ref. For an error
-// type whose exception depends on the call, the caller names the exception.
+// the text of each cause, joined by ": ". A memory failure (an OutOfMemory in
+// the chain) raises MemoryError with that message instead. Returns a null
+// Ref. For an error type whose exception depends on the call, the caller
+// names the exception.
 py::Ref raise_full_message(PyObject* exception_type, const Error& error);
 
 // Raises error by its row of the exception table.

@@ -1,8 +1,11 @@
 import inspect
+import os
+import subprocess
 
 import pytest
 
 import pelk
+from helpers import run_python
 from pelk.crypto import PrivateKey, PublicKey
 
 # The development node's key in its texts, its bytes and its public key.
@@ -304,3 +307,30 @@ def test_keys_compare_and_hash_by_identity(make):
 def test_submodule_classes_are_the_dotted_module_attributes():
     assert pelk.crypto.PrivateKey is PrivateKey
     assert pelk.crypto.PublicKey is PublicKey
+
+
+@pytest.fixture(scope="module")
+def failing_digest_contexts(tmp_path_factory):
+    """A library to preload whose EVP_MD_CTX_new, libcrypto's allocation of a
+    digest context, always fails."""
+    library = tmp_path_factory.mktemp("preload") / "no_digest_contexts.so"
+    subprocess.run(["cc", "-shared", "-fPIC", "-x", "c", "-", "-o", str(library)],
+                   input="void *EVP_MD_CTX_new(void) { return 0; }\n", text=True, capture_output=True, check=True)
+    return library
+
+
+def test_a_digest_context_that_cannot_be_allocated_raises_memory_error(failing_digest_contexts):
+    # After a preloaded sanitizer runtime, which must come first.
+    preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(failing_digest_contexts)]))
+    output = run_python(f"""
+        from pelk.crypto import PrivateKey, PublicKey
+        for make in (lambda: PublicKey({DEV_PUB_K1!r}), PrivateKey.eosio_dev):
+            try:
+                make()
+            except MemoryError as error:
+                print(error)
+    """, LD_PRELOAD=preload)
+    assert output.splitlines() == [
+        "cannot compute a checksum: libcrypto cannot compute RIPEMD160: out of memory",
+        "cannot compute a checksum: libcrypto cannot compute SHA256: out of memory",
+    ]

@@ -98,19 +98,34 @@ def test_import_sends_nothing(node):
     assert node.requests() == []
 
 
-def test_a_second_interpreter_gets_import_error():
-    pytest.importorskip("_xxsubinterpreters")
-    output = run_python("""
-        import sys
-        import _xxsubinterpreters as interpreters
-        import pelk
-        interpreter = interpreters.create()
+# A legacy subinterpreter leaves the refusal to the module; an isolated one
+# (from 3.12 on) refuses a module that does not support it before its exec
+# step runs.
+@pytest.mark.parametrize("isolated", [False, True], ids=["legacy", "isolated"])
+def test_a_second_interpreter_gets_import_error(isolated):
+    # The private module of subinterpreters is _interpreters from 3.13 on, whose
+    # create() takes the kind as a config name. The subinterpreter reports the
+    # import itself, as a failed run is reported differently across versions.
+    script = (f"import sys; sys.path[:0] = {sys.path!r}\n"
+              "try:\n    import pelk\n"
+              "except ImportError as error:\n    print('ImportError:', error, flush=True)\n")
+    output = run_python(f"""
         try:
-            interpreters.run_string(interpreter, f"import sys; sys.path[:0] = {sys.path!r}; import pelk")
-        except interpreters.RunFailedError as error:
-            print(error)
+            import _interpreters as interpreters
+            interpreter = interpreters.create("isolated" if {isolated} else "legacy")
+        except ModuleNotFoundError:
+            import _xxsubinterpreters as interpreters
+            interpreter = interpreters.create(isolated={isolated})
+        import pelk
+        interpreters.run_string(interpreter, {script!r})
+        interpreters.destroy(interpreter)
+        print(pelk.Name("eosio"))
     """)
-    assert output.startswith("<class 'ImportError'>: ")
+    refusal, after = output.splitlines()
+    assert refusal.startswith("ImportError: ")
+    if not isolated:
+        assert refusal == "ImportError: pelk cannot be loaded in a second interpreter: its submodules belong to the first"
+    assert after == "eosio"
 
 
 def loaded_with_address_sanitizer():

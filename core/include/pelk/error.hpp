@@ -37,6 +37,19 @@ class TextError : public Error {
   std::string text_;
 };
 
+// The mark of a memory failure: an allocation that failed where no C++
+// allocator would throw, such as a C library's context or handle. It stands
+// in an error chain as the last cause of the error that met the failure, so
+// the chain reads "...: out of memory", and whoever raises the error can ask
+// is_out_of_memory (the Python layer raises MemoryError for it).
+class OutOfMemory final : public Error {
+ public:
+  std::string message() const override { return "out of memory"; }
+};
+
+// Whether error or one of its causes is an OutOfMemory.
+bool is_out_of_memory(const Error& error);
+
 // The error followed by the text of each cause in turn, joined by ": ".
 std::string full_error_message(const Error& error);
 

@@ -55,6 +55,7 @@ std::string TransactionError::message() const {
     case Kind::TransactionJson: return "could not match JSON object to transaction";
     case Kind::NodeosError: return "Nodeos error: " + text_;
     case Kind::Signing: return "could not sign transaction";
+    case Kind::Digest: return "cannot compute the transaction digest";
   }
   return {};
 }
@@ -73,6 +74,7 @@ std::string TransactionError::debug_string() const {
     case Kind::TransactionJson: return source_only("TransactionJson", source_);
     case Kind::NodeosError: return tuple_form("NodeosError", text_);
     case Kind::Signing: return source_only("Signing", source_);
+    case Kind::Digest: return source_only("Digest", source_);
   }
   return {};
 }

@@ -95,8 +95,15 @@ Result<Checksum256, TransactionError> Transaction::sig_digest(
     std::span<const std::uint8_t> context_free_data) const {
   if (!chain_id) return fail(TransactionError::unlinked("you need a chain ID to be set to compute the tx digest"));
   const Bytes packed = this->packed();
-  const Sha256Digest context_free_digest = context_free_data.empty() ? Sha256Digest{} : sha256(context_free_data);
-  return Checksum256(sha256({chain_id->bytes(), packed.view(), context_free_digest}));
+  Sha256Digest context_free_digest{};
+  if (!context_free_data.empty()) {
+    auto digest = sha256(context_free_data);
+    if (!digest) return fail(TransactionError::digest(std::move(digest).error()));
+    context_free_digest = *digest;
+  }
+  auto digest = sha256({chain_id->bytes(), packed.view(), context_free_digest});
+  if (!digest) return fail(TransactionError::digest(std::move(digest).error()));
+  return Checksum256(*digest);
 }
 
 Result<SignedTransaction, TransactionError> Transaction::sign(const PrivateKey& key) const {

@@ -14,7 +14,7 @@
 namespace pelk {
 namespace {
 
-constexpr std::size_t kChecksumSize = 4;
+constexpr std::size_t kChecksumSize = std::tuple_size_v<KeyChecksum>;
 
 // A signature's 69 bytes take at most 95 characters, a compressed WIF key 52.
 static_assert(base58_max_length(SignatureType::size + kChecksumSize) < kMaxKeyBase58Length);
@@ -43,20 +43,23 @@ Result<void, InvalidCryptoData> decode_checked(std::string_view text, std::vecto
   return {};
 }
 
-// Leaves the data bytes in out. Bytes dropped from out stay in its capacity
-// until the caller wipes it.
-Result<void, InvalidCryptoData> read_key_data(std::string_view text, std::optional<std::string_view> tag,
-                                              std::vector<std::uint8_t>& out) {
+// Leaves the data bytes in out and returns the checksum it verified, which
+// is the text form's when a tag was given. Bytes dropped from out stay in its
+// capacity until the caller wipes it.
+Result<KeyChecksum, InvalidCryptoData> read_key_data(std::string_view text, std::optional<std::string_view> tag,
+                                                     std::vector<std::uint8_t>& out) {
   PELK_TRY_VOID(decode_checked(text, out));
   const auto all = std::span<const std::uint8_t>(out);
   const auto data = all.first(all.size() - kChecksumSize);
   const auto checksum = all.last(kChecksumSize);
-  const Ripemd160Digest digest = ripemd160({data, bytes_of(tag.value_or(""))});
+  PELK_TRY(const Ripemd160Digest digest, ripemd160({data, bytes_of(tag.value_or(""))}));
   if (!std::equal(checksum.begin(), checksum.end(), digest.begin())) {
     return fail(InvalidCryptoData::invalid_hash(checksum_hex(digest), to_hex(checksum)));
   }
+  KeyChecksum verified;
+  std::copy(checksum.begin(), checksum.end(), verified.begin());
   out.resize(data.size());
-  return {};
+  return verified;
 }
 
 Result<void, InvalidCryptoData> read_wif(std::string_view text, std::vector<std::uint8_t>& out) {
@@ -64,13 +67,18 @@ Result<void, InvalidCryptoData> read_wif(std::string_view text, std::vector<std:
   const auto all = std::span<const std::uint8_t>(out);
   const auto payload = all.first(all.size() - kChecksumSize);
   const auto checksum = all.last(kChecksumSize);
-  Sha256Digest once = sha256(payload);
-  Sha256Digest twice = sha256(once);
-  const bool matches = std::equal(checksum.begin(), checksum.end(), twice.begin()) ||
-                       std::equal(checksum.begin(), checksum.end(), once.begin());
-  std::string hash = matches ? std::string() : checksum_hex(twice);
-  secure_wipe(once);
-  secure_wipe(twice);
+  auto once = sha256(payload);
+  if (!once) return fail(std::move(once).error());
+  auto twice = sha256(*once);
+  if (!twice) {
+    secure_wipe(*once);
+    return fail(std::move(twice).error());
+  }
+  const bool matches = std::equal(checksum.begin(), checksum.end(), twice->begin()) ||
+                       std::equal(checksum.begin(), checksum.end(), once->begin());
+  std::string hash = matches ? std::string() : checksum_hex(*twice);
+  secure_wipe(*once);
+  secure_wipe(*twice);
   if (!matches) return fail(InvalidCryptoData::invalid_hash(std::move(hash), to_hex(checksum)));
   // Drop the checksum and the version byte.
   out.resize(payload.size());
@@ -123,15 +131,26 @@ std::size_t key_data_text_length(std::size_t data_size, std::string_view tag) {
   return tag.size() + 1 + base58_max_length(data_size + kChecksumSize);
 }
 
+// The checksum of the text form: the first 4 bytes of RIPEMD-160 over the
+// data and the tag.
+Result<KeyChecksum, InvalidCryptoData> text_checksum(std::span<const std::uint8_t> data, std::string_view tag) {
+  auto digest = ripemd160({data, bytes_of(tag)});
+  if (!digest) return fail(std::move(digest).error());
+  KeyChecksum checksum;
+  std::copy_n(digest->begin(), kChecksumSize, checksum.begin());
+  secure_wipe(*digest);
+  return checksum;
+}
+
 // Appends "{tag}_{base58 of data and checksum}" to out, which has room for
 // it: the text of a private key is then never copied on the way.
-void append_key_data(std::span<const std::uint8_t> data, std::string_view tag, std::string& out) {
+void append_key_data(std::span<const std::uint8_t> data, std::string_view tag, const KeyChecksum& checksum,
+                     std::string& out) {
   std::vector<std::uint8_t> checked;
   checked.reserve(data.size() + kChecksumSize);
   WipeOnExit wipe_checked(checked);
   checked.assign(data.begin(), data.end());
-  const Ripemd160Digest digest = ripemd160({data, bytes_of(tag)});
-  checked.insert(checked.end(), digest.begin(), digest.begin() + kChecksumSize);
+  checked.insert(checked.end(), checksum.begin(), checksum.end());
   out += tag;
   out += '_';
   base58_encode_to(checked, out);
@@ -177,6 +196,7 @@ std::string InvalidCryptoData::message() const {
     case Kind::InvalidHash: return "Hashes don't match: actual: " + first_ + " - expected: " + second_;
     case Kind::Base58Error: return "error while decoding base58 data";
     case Kind::CannotSign: return "cannot sign: " + first_;
+    case Kind::Digest: return "cannot compute a checksum";
   }
   return {};
 }
@@ -191,14 +211,17 @@ std::string InvalidCryptoData::debug_string() const {
     case Kind::Base58Error:
       return "Base58Error { source: " + static_cast<const pelk::Base58Error&>(*source_).debug_string() + " }";
     case Kind::CannotSign: return "CannotSign { reason: " + debug_quote(first_) + " }";
+    case Kind::Digest: return "Digest { source: " + quoted_cause(source_) + " }";
   }
   return {};
 }
 
-std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
+Result<std::string, InvalidCryptoData> key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
+  PELK_TRY(KeyChecksum checksum, text_checksum(data, tag));
   std::string out;
   out.reserve(key_data_text_length(data.size(), tag));
-  append_key_data(data, tag, out);
+  append_key_data(data, tag, checksum, out);
+  secure_wipe(checksum);
   return out;
 }
 
@@ -241,11 +264,22 @@ Result<typename CryptoData<Kind>::Data, InvalidCryptoData> CryptoData<Kind>::vec
 }
 
 template <class Kind>
-Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_key_data(KeyType type,
-                                                                            std::vector<std::uint8_t>& bytes) {
+Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_data(KeyType type, const Data& data) {
+  PELK_TRY(KeyChecksum checksum, text_checksum(data, key_type_tag(type)));
+  CryptoData value(type, data, checksum);
+  if constexpr (kSecret) secure_wipe(checksum);
+  return value;
+}
+
+template <class Kind>
+Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_key_data(
+    KeyType type, std::vector<std::uint8_t>& bytes, const std::optional<KeyChecksum>& text_checksum) {
   if (bytes.size() != kSize) return fail(vec_to_data(bytes).error());
-  CryptoData value(type, Data{});
-  std::copy(bytes.begin(), bytes.end(), value.data_.begin());
+  Data data;
+  std::copy(bytes.begin(), bytes.end(), data.begin());
+  auto value = text_checksum ? Result<CryptoData, InvalidCryptoData>(CryptoData(type, data, *text_checksum))
+                             : from_data(type, data);
+  if constexpr (kSecret) secure_wipe(data);
   return value;
 }
 
@@ -260,8 +294,9 @@ Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_str(std::stri
     }
   }
   if (const auto form = text_form<Kind>(text)) {
-    PELK_TRY_VOID(read_key_data(form->base58, form->tag, bytes));
-    return from_key_data(form->type, bytes);
+    PELK_TRY(const KeyChecksum checksum, read_key_data(form->base58, form->tag, bytes));
+    // A legacy text's checksum covers no tag, so it is not the printed form's.
+    return from_key_data(form->type, bytes, form->tag ? std::optional(checksum) : std::nullopt);
   }
   if (after_prefix(text, Kind::prefix, key_type_tag(KeyType::WebAuthn))) {
     return fail(InvalidCryptoData::not_crypto_data("WebAuthn " + std::string(Kind::name) + "s are not supported"));
@@ -276,7 +311,7 @@ std::string CryptoData<Kind>::to_string() const {
   out.reserve(Kind::prefix.size() + 1 + key_data_text_length(kSize, tag));
   out += Kind::prefix;
   out += '_';
-  append_key_data(data_, tag, out);
+  append_key_data(data_, tag, text_checksum_, out);
   return out;
 }
 
@@ -296,9 +331,12 @@ Result<CryptoData<Kind>, SerializeError> CryptoData<Kind>::from_bin(ByteStream& 
   std::optional<diag::SecretScope> hide_bytes;
   if constexpr (kSecret) hide_bytes.emplace();
   PELK_TRY(const auto bytes, stream.read_bytes(kSize));
-  CryptoData value(static_cast<KeyType>(index), Data{});
-  std::copy(bytes.begin(), bytes.end(), value.data_.begin());
-  return value;
+  Data data;
+  std::copy(bytes.begin(), bytes.end(), data.begin());
+  auto value = from_data(static_cast<KeyType>(index), data);
+  if constexpr (kSecret) secure_wipe(data);
+  if (!value) return fail(SerializeError(SerializeError::Kind::InvalidCryptoData, make_cause(std::move(value).error())));
+  return std::move(value).value();
 }
 
 template <class Kind>
@@ -330,7 +368,7 @@ Result<CryptoData<SignatureType>, InvalidCryptoData> CryptoData<Kind>::sign_dige
     }
     if (is_canonical(out.data() + 1)) {
       out[0] = static_cast<std::uint8_t>(recovery_id + 31);
-      return Signature(KeyType::K1, out);
+      return Signature::from_data(KeyType::K1, out);
     }
     ++counter;
     for (std::size_t i = 0; i < 8; ++i) extra[i] = static_cast<std::uint8_t>(counter >> (8 * i));

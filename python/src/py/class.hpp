@@ -7,8 +7,8 @@
 // derives from object and cannot be subclassed; its doc is the text signature
 // of its constructor; instances never change after construction, except
 // through a method whose body takes its instance as `T&`; a class with
-// equality is unhashable and has no orderings. Each class object is made once
-// per process, on its first addition to a module, and kept.
+// equality is unhashable and has no orderings. Each class object is made on its
+// first addition to a module and kept while its interpreter lives (kept.hpp).
 //
 // Bodies are plain functions returning py::Ref (null with the exception set
 // on failure); the entry points around them parse arguments (arguments.hpp)
@@ -22,7 +22,6 @@
 //   equality     Ref f(const T& self, py::Handle other)    answers ==; != asks the interpreter for ==
 
 #include <concepts>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -31,6 +30,7 @@
 
 #include "py/arguments.hpp"
 #include "py/error.hpp"
+#include "py/kept.hpp"
 #include "py/module.hpp"
 #include "py/object.hpp"
 #include "py/ref.hpp"
@@ -90,8 +90,7 @@ class Class {
   [[nodiscard]] static bool add_to(Handle module) {
     if (!kept_) {
       Ref made = T::create_class(module);
-      if (!made) return false;
-      kept_.keep(std::move(made));
+      if (!made || !kept_.keep(std::move(made))) return false;
     }
     return add_to_module(module, name(), kept_.get());
   }
@@ -251,16 +250,15 @@ class ClassBuilder {
 
   Ref build(Handle module) {
     // The class object refers to its method and property tables for as long
-    // as it lives, which is until the process ends.
-    auto methods = std::make_unique<std::vector<PyMethodDef>>(std::move(methods_));
-    methods->push_back({});
-    auto getters = std::make_unique<std::vector<PyGetSetDef>>(std::move(getters_));
-    getters->push_back({});
+    // as it lives. The first build's tables serve the class in every
+    // interpreter and are never freed, as a class object of an interpreter
+    // that has ended may still point to them.
+    static Tables* const tables = new Tables{terminated(std::move(methods_)), terminated(std::move(getters_))};
 
     std::vector<PyType_Slot> slots = slots_;
     slots.push_back({Py_tp_dealloc, detail::slot_function(&detail::dealloc_entry<T>)});
-    slots.push_back({Py_tp_methods, methods->data()});
-    slots.push_back({Py_tp_getset, getters->data()});
+    slots.push_back({Py_tp_methods, tables->methods.data()});
+    slots.push_back({Py_tp_getset, tables->getters.data()});
     if (doc_ != nullptr) slots.push_back({Py_tp_doc, const_cast<char*>(doc_)});
     slots.push_back({0, nullptr});
 
@@ -268,15 +266,22 @@ class ClassBuilder {
     // a constructor must not get object's, which would leave the value unmade.
     const unsigned flags = Py_TPFLAGS_DEFAULT | (has_constructor_ ? 0 : Py_TPFLAGS_DISALLOW_INSTANTIATION);
     PyType_Spec spec{qualified_name_, static_cast<int>(sizeof(Instance<T>)), 0, flags, slots.data()};
-    Ref made = make_class(module, spec, doc_);
-    if (made) {
-      (void)methods.release();
-      (void)getters.release();
-    }
-    return made;
+    return make_class(module, spec, doc_);
   }
 
  private:
+  struct Tables {
+    std::vector<PyMethodDef> methods;
+    std::vector<PyGetSetDef> getters;
+  };
+
+  // The table with its end entry.
+  template <class Entry>
+  static std::vector<Entry> terminated(std::vector<Entry> entries) {
+    entries.push_back({});
+    return entries;
+  }
+
   const char* qualified_name_;
   const char* doc_ = nullptr;
   bool has_constructor_ = false;

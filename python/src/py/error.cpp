@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "py/kept.hpp"
+
 namespace pelk::py {
 namespace {
 
@@ -69,8 +71,7 @@ void add_note(std::string_view note) {
 PyObject* panic_exception() {
   if (!panic_class) {
     Ref made = Ref::steal(PyErr_NewException("pelk.PanicException", PyExc_BaseException, nullptr));
-    if (!made) return nullptr;
-    panic_class.keep(std::move(made));
+    if (!made || !panic_class.keep(std::move(made))) return nullptr;
   }
   return panic_class.get();
 }

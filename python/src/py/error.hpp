@@ -36,7 +36,7 @@ void add_note(std::string_view note);
 // The class pelk.PanicException, which derives from BaseException and not
 // from Exception: a C++ failure is a bug of this module, which an
 // `except Exception` clause of the caller should not swallow. Made on first
-// use and kept for the life of the process; null, with the error set, when it
+// use and kept while the interpreter lives; null, with the error set, when it
 // cannot be made.
 PyObject* panic_exception();
 

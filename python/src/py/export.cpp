@@ -12,17 +12,15 @@ void* slot_value(const ExportSlot& entry) { return entry.sl_ptr; }
 
 #else
 
-// The flags of the record: the ABI with the GIL or the free-threaded one.
-constexpr std::uint16_t kAbiGil = 0x0002;
-constexpr std::uint16_t kAbiFreeThreaded = 0x0004;
-
-AbiInfo module_abi{1, 0,
+// The flag of the record for the ABI this build has: free-threaded or with
+// the GIL.
 #ifdef Py_GIL_DISABLED
-                   kAbiFreeThreaded,
+constexpr std::uint16_t kAbiThreading = 0x0004;
 #else
-                   kAbiGil,
+constexpr std::uint16_t kAbiThreading = 0x0002;
 #endif
-                   PY_VERSION_HEX, PY_VERSION_HEX};
+
+AbiInfo module_abi{1, 0, kAbiThreading, PY_VERSION_HEX, PY_VERSION_HEX};
 
 int slot_id(const ExportSlot& entry) { return entry.slot; }
 void* slot_value(const ExportSlot& entry) { return entry.value; }

@@ -62,21 +62,4 @@ class [[nodiscard]] Ref {
   PyObject* object_ = nullptr;
 };
 
-// A reference held until the process ends, for the process-wide objects
-// (submodules, class objects, the panic exception). It is never released:
-// releasing it in a static destructor would touch an interpreter that is
-// already gone.
-class Kept {
- public:
-  PyObject* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  void keep(Ref object) {
-    assert(object_ == nullptr);
-    object_ = object.release();
-  }
-
- private:
-  PyObject* object_ = nullptr;
-};
-
 }  // namespace pelk::py

@@ -11,6 +11,7 @@
 #include "pelk/api/error.hpp"
 #include "pelk/convert.hpp"
 #include "pelk/datetime.hpp"
+#include "pelk/digest.hpp"
 #include "pelk/error.hpp"
 #include "pelk/hex.hpp"
 #include "pelk/json/error.hpp"
@@ -69,7 +70,8 @@ class ActionError final : public Error {
 
 class TransactionError final : public Error {
  public:
-  // Signing is ours: a key that cannot sign the digest.
+  // Signing is ours: a key that cannot sign the digest. So is Digest: the
+  // transaction's digest cannot be computed.
   enum class Kind : std::uint8_t {
     UnknownField,
     FieldConversion,
@@ -81,6 +83,7 @@ class TransactionError final : public Error {
     TransactionJson,
     NodeosError,
     Signing,
+    Digest,
   };
 
   // "unknown field: '{name}'", unless the name may hold a private key.
@@ -119,6 +122,8 @@ class TransactionError final : public Error {
   static TransactionError signing(InvalidCryptoData source) {
     return {Kind::Signing, {}, make_cause(std::move(source))};
   }
+  // "cannot compute the transaction digest", caused by the DigestError.
+  static TransactionError digest(DigestError source) { return {Kind::Digest, {}, make_cause(std::move(source))}; }
 
   Kind kind() const { return kind_; }
   // The field name, the Unlinked or NodeosError text, the NetworkError

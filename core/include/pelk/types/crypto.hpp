@@ -18,6 +18,7 @@
 
 #include "pelk/abiserializable.hpp"
 #include "pelk/base58.hpp"
+#include "pelk/digest.hpp"
 #include "pelk/error.hpp"
 #include "pelk/result.hpp"
 #include "pelk/secret.hpp"
@@ -31,6 +32,10 @@ inline constexpr std::size_t kMaxKeyBase58Length = 128;
 
 enum class KeyType : std::uint8_t { K1 = 0, R1 = 1, WebAuthn = 2 };
 
+// The checksum inside a key text: the first 4 bytes of RIPEMD-160 over the
+// data bytes and, but in the legacy forms, the type tag.
+using KeyChecksum = std::array<std::uint8_t, 4>;
+
 // "K1", "R1", "WA": the tag inside texts and checksums.
 std::string_view key_type_tag(KeyType type);
 // "K1", "R1", "WebAuthn".
@@ -38,8 +43,10 @@ std::string_view key_type_debug_name(KeyType type);
 
 class InvalidCryptoData final : public Error {
  public:
-  // CannotSign is ours: signing with a key that cannot sign.
-  enum class Kind { KeyTypeIndex, NotCryptoData, InvalidDataSize, InvalidHash, Base58Error, CannotSign };
+  // CannotSign is ours: signing with a key that cannot sign. So is Digest:
+  // libcrypto could not compute a checksum ("cannot compute a checksum",
+  // caused by the DigestError).
+  enum class Kind { KeyTypeIndex, NotCryptoData, InvalidDataSize, InvalidHash, Base58Error, CannotSign, Digest };
 
   static InvalidCryptoData key_type_index(std::uint8_t index) { return {Kind::KeyTypeIndex, index, {}, {}, nullptr}; }
   static InvalidCryptoData not_crypto_data(std::string message) {
@@ -53,6 +60,7 @@ class InvalidCryptoData final : public Error {
   }
   static InvalidCryptoData cannot_sign(std::string reason) { return {Kind::CannotSign, 0, std::move(reason), {}, nullptr}; }
   InvalidCryptoData(Base58Error source) : InvalidCryptoData(Kind::Base58Error, 0, {}, {}, make_cause(std::move(source))) {}
+  InvalidCryptoData(DigestError source) : InvalidCryptoData(Kind::Digest, 0, {}, {}, make_cause(std::move(source))) {}
 
   Kind kind() const { return kind_; }
   // The offending key-type byte (KeyTypeIndex).
@@ -102,12 +110,18 @@ class CryptoData {
   static constexpr bool kSecret = std::is_same_v<Kind, PrivateKeyType>;
   using Data = std::array<std::uint8_t, kSize>;
 
-  CryptoData(KeyType type, const Data& data) : type_(type), data_(data) {}
   CryptoData(const CryptoData&) = default;
   CryptoData& operator=(const CryptoData&) = default;
   ~CryptoData() {
-    if constexpr (kSecret) secure_wipe(data_);
+    if constexpr (kSecret) {
+      secure_wipe(data_);
+      secure_wipe(text_checksum_);
+    }
   }
+
+  // The value of that key type holding data. Fails only with Digest, when
+  // the checksum of its text form cannot be computed.
+  static Result<CryptoData, InvalidCryptoData> from_data(KeyType type, const Data& data);
 
   // Reads the text form; public keys also in the legacy "EOS" form, private
   // keys also as WIF (any text without "_"). An unrecognised text is quoted in
@@ -123,13 +137,15 @@ class CryptoData {
   const Data& data() const { return data_; }
 
   // The text form. WebAuthn values, which only the binary form can carry,
-  // print with the tag "WA"; such texts are not read back.
+  // print with the tag "WA"; such texts are not read back. Its checksum was
+  // taken when the value was made, so printing computes no digest.
   std::string to_string() const;
 
   // The key-type byte, then the data bytes.
   void to_bin(Bytes& out) const;
   // A key-type byte above 2 fails with KeyTypeIndex as the cause of
-  // SerializeError's InvalidCryptoData; the byte stays consumed.
+  // SerializeError's InvalidCryptoData; the byte stays consumed. A checksum
+  // that cannot be computed fails the same way with Digest.
   static Result<CryptoData, SerializeError> from_bin(ByteStream& stream);
 
   // Public keys and signatures are serialized as their text form; private
@@ -142,7 +158,8 @@ class CryptoData {
 
   // A canonical recoverable signature of the digest: RFC 6979 nonces, so the
   // same key and digest always give the same signature. Fails with
-  // CannotSign for a key that is not K1 or not a valid secp256k1 secret key.
+  // CannotSign for a key that is not K1 or not a valid secp256k1 secret key,
+  // Digest when the signature's text checksum cannot be computed.
   // (The constraints spell out the test kSecret holds: Clang 14 does not find
   // class members in the constraint of an out-of-line definition.)
   Result<CryptoData<SignatureType>, InvalidCryptoData> sign_digest(std::span<const std::uint8_t, 32> digest) const
@@ -155,10 +172,17 @@ class CryptoData {
   friend bool operator==(const CryptoData&, const CryptoData&) = default;
 
  private:
-  static Result<CryptoData, InvalidCryptoData> from_key_data(KeyType type, std::vector<std::uint8_t>& bytes);
+  CryptoData(KeyType type, const Data& data, const KeyChecksum& text_checksum)
+      : type_(type), data_(data), text_checksum_(text_checksum) {}
+  // The value from bytes read from a text; the checksum of its text form
+  // is computed unless the text held it.
+  static Result<CryptoData, InvalidCryptoData> from_key_data(KeyType type, std::vector<std::uint8_t>& bytes,
+                                                             const std::optional<KeyChecksum>& text_checksum = {});
 
   KeyType type_;
   Data data_;
+  // The checksum that the text form ends with.
+  KeyChecksum text_checksum_;
 };
 
 using PublicKey = CryptoData<PublicKeyType>;
@@ -169,8 +193,9 @@ extern template class CryptoData<PublicKeyType>;
 extern template class CryptoData<PrivateKeyType>;
 extern template class CryptoData<SignatureType>;
 
-// "{tag}_{base58 of data and its checksum}".
-std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag);
+// "{tag}_{base58 of data and its checksum}"; Digest when the checksum cannot
+// be computed.
+Result<std::string, InvalidCryptoData> key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag);
 
 // The data bytes of a base58 text whose last 4 decoded bytes are the checksum
 // over the data and the tag (the data alone without a tag: the legacy form).
