@@ -241,12 +241,17 @@ TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
   EXPECT_EQ(r.error().message(), "response header is too big: 65537 > 65536");
 
-  // One line longer than libcurl takes at all.
+  // One line longer than libcurl takes at all, the status line too.
   server_.script("/long-line", {.body = "{}", .head_size = 120000});
-  const auto long_line = client()->get("/long-line");
-  ASSERT_FALSE(long_line.ok());
-  EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
-  EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
+  server_.script("/long-status", {.raw = "HTTP/1.1 200 " + std::string(120000, 'a') + "\r\n\r\n"});
+  for (const std::string_view path : {"/long-line", "/long-status"}) {
+    SCOPED_TRACE(path);
+    const auto long_line = client()->get(path);
+    ASSERT_FALSE(long_line.ok());
+    EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
+    EXPECT_FALSE(long_line.error().source()->is_out_of_memory());
+    EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
+  }
 }
 
 TEST_F(HttpAgentTest, ConnectionIsReusedAcrossCalls) {

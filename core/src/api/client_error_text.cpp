@@ -113,8 +113,9 @@ Form form_of(const TransferFailure& failure) {
   // A proxy that answers CONNECT with anything but success refuses the
   // tunnel, whichever code libcurl ends the transfer with.
   if (failure.proxy_connect_status >= 300) return Form::ProxyTunnel;
-  // libcurl refuses a single head line longer than CURL_MAX_HTTP_HEADER as
-  // out of memory, before any callback of ours sees it.
+  // libcurl refuses a single head line (the status line too) longer than
+  // CURL_MAX_HTTP_HEADER as out of memory, before any callback of ours sees
+  // it.
   if (failure.code == CURLE_OUT_OF_MEMORY && failure.in_head) return Form::HeadTooBig;
   for (const Entry& entry : kTable) {
     if (entry.code == failure.code) return entry.form;

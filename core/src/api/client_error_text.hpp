@@ -21,7 +21,7 @@ struct TransferFailure {
   long proxy_connect_status = 0;       // the proxy's answer to CONNECT, 0 for none
   std::string_view content_encoding;   // of the reply being read
   bool request_sent = false;           // so the failure is the reply's
-  bool in_head = false;                // a status line came, its head did not end
+  bool in_head = false;                // the request went out, the reply's head did not end
   std::size_t head_bytes = 0;          // of that head, so far
 };
 

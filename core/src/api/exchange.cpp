@@ -200,7 +200,7 @@ ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcod
   failure.proxy_connect_status = info_number(handle, CURLINFO_HTTP_CONNECTCODE);
   failure.request_sent = info_number(handle, CURLINFO_REQUEST_SIZE) > 0;
   failure.content_encoding = progress.content_encoding;
-  failure.in_head = progress.head_bytes != 0 && !progress.exchange.head_complete;
+  failure.in_head = failure.request_sent && !progress.exchange.head_complete;
   failure.head_bytes = progress.head_bytes;
   return client_error(failure);
 }
