@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <string_view>
 
 #include "api/client_error_text.hpp"
@@ -17,6 +18,8 @@ namespace pelk::api {
 namespace {
 
 constexpr std::string_view kUserAgent = "pelk/" PELK_VERSION;
+// One connection, and while it is made, the few attempts that race for it.
+constexpr std::size_t kMaxSockets = 8;
 
 // Once in the process; without it no request can be made.
 CURLcode init_curl_once() {
@@ -88,6 +91,7 @@ Result<std::unique_ptr<EasyHandle>, ClientError> EasyHandle::create(const ProxyS
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return fail(ClientError::out_of_memory());
   std::unique_ptr<EasyHandle> handle(new EasyHandle(curl));
+  handle->sockets_.reserve(kMaxSockets);
   handle->post_headers_ = make_post_headers();
   if (handle->post_headers_ == nullptr) return fail(ClientError::out_of_memory());
   Options options(curl);
@@ -114,13 +118,17 @@ EasyHandle::~EasyHandle() {
   // libcurl may read from it while it closes. So only this process's
   // descriptors of the sockets are closed, which the peer does not notice
   // while the parent holds its own, and libcurl is not called at all: the
-  // handle is left as it is, a small leak once for each handle a child
-  // inherits.
+  // handle is left as it is, its memory and its own wakeup pipe a small leak
+  // once for each handle a child inherits.
   for (const curl_socket_t socket : sockets_) close(socket);
 }
 
 int EasyHandle::on_socket_opened(void* handle, curl_socket_t socket, curlsocktype) {
-  static_cast<EasyHandle*>(handle)->sockets_.push_back(socket);
+  std::vector<curl_socket_t>& sockets = static_cast<EasyHandle*>(handle)->sockets_;
+  // No allocation inside libcurl's call; refusing the socket fails the
+  // connect.
+  if (sockets.size() == sockets.capacity()) return CURL_SOCKOPT_ERROR;
+  sockets.push_back(socket);
   return CURL_SOCKOPT_OK;
 }
 
