@@ -73,8 +73,6 @@ TEST(HttpClientTexts, ErrorBufferTextsThatNameTheLibraryAreReworded) {
       {CURLE_NOT_BUILT_IN, "Unsupported proxy 'x', libcurl is built without the HTTPS-proxy support.",
        "other: a feature the HTTP client was built without"},
       {CURLE_BAD_FUNCTION_ARGUMENT, "Couldn't parse CURLOPT_RESOLVE entry 'x'", "other: a setting was refused"},
-      // libcurl asks to rewind a POST body only to send it once more.
-      {CURLE_SEND_FAIL_REWIND, "seek callback returned error 1", "io: Empty reply from server"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.detail);

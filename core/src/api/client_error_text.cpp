@@ -96,10 +96,6 @@ constexpr OwnWords kOwnWords[] = {
     // bytes are not the JSON the node meant, and would only be reported as
     // bad JSON far from the cause.
     {CURLE_BAD_CONTENT_ENCODING, "unknown encoding"},
-    // A POST body is never sent twice, so libcurl's wish to rewind it, which
-    // it has only to send the request again on a new connection after a
-    // reused one died without a reply, ends the call as such.
-    {CURLE_SEND_FAIL_REWIND, "Empty reply from server"},
 };
 
 std::string_view own_words(CURLcode code) {
@@ -125,7 +121,6 @@ Form form_of(const TransferFailure& failure) {
 
 // libcurl's text for the failure, or ours where its own would not do.
 std::string_view detail_of(const TransferFailure& failure) {
-  if (failure.code == CURLE_SEND_FAIL_REWIND) return own_words(failure.code);
   const std::string_view detail = failure.detail.empty() ? curl_easy_strerror(failure.code) : failure.detail;
   return names_the_library(detail) ? own_words(failure.code) : detail;
 }

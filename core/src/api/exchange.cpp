@@ -2,9 +2,7 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "api/client_error_text.hpp"
 #include "api/url.hpp"
@@ -26,12 +24,11 @@ constexpr unsigned kRoundsPerWireCheck = 16;
 
 // What the callbacks of one transfer work on.
 struct Progress {
-  Progress(EasyHandle& handle, Exchange& exchange, std::string_view post_body)
-      : handle(handle), exchange(exchange), post_body(post_body) {}
+  Progress(EasyHandle& handle, Exchange& exchange, bool at_most_once)
+      : handle(handle), exchange(exchange), at_most_once(at_most_once) {}
   EasyHandle& handle;
   Exchange& exchange;
-  std::string_view post_body;
-  std::size_t post_body_sent = 0;  // handed to libcurl
+  bool at_most_once;  // a POST
   std::size_t head_bytes = 0;      // of the head being read; 0 between heads
   std::size_t all_head_bytes = 0;  // of every head and trailer of the reply
   std::string content_encoding;
@@ -129,24 +126,21 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 1;
 }
 
-// A POST goes out at most once. libcurl sends a request again on a new
-// connection when a reused one closed before the first byte of a reply, and
-// for a body it has begun to send it first asks to rewind it, which is
-// refused, so the call fails instead: the node may have acted on the
-// request. A body that went out in no part may be sent again, as happens
-// when a pooled connection is found dead before use.
-std::size_t on_post_body(char* buffer, std::size_t size, std::size_t count, void* user) {
+// A POST goes out at most once: the node may have acted on it. libcurl
+// sends a request again on a new connection when a reused one closed before
+// the first byte of a reply, and readies each sending with this call; once a
+// request has gone out, the call after it ends the transfer. A request that
+// went out in no part, as when a pooled connection is found dead at once,
+// may still go out on a new one.
+int on_request_ready(void* user, char*, char*, int, int) {
   Progress& progress = *static_cast<Progress*>(user);
-  const std::size_t length = std::min(size * count, progress.post_body.size() - progress.post_body_sent);
-  std::memcpy(buffer, progress.post_body.data() + progress.post_body_sent, length);
-  progress.post_body_sent += length;
-  return length;
-}
-
-int on_post_body_rewind(void* user, curl_off_t offset, int origin) {
-  const Progress& progress = *static_cast<const Progress*>(user);
-  const bool to_start = offset == 0 && origin == SEEK_SET;
-  return to_start && progress.post_body_sent == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+  if (!progress.at_most_once) return CURL_PREREQFUNC_OK;
+  long sent = 1;  // when it cannot be told, as if it went out
+  if (curl_easy_getinfo(progress.handle.get(), CURLINFO_REQUEST_SIZE, &sent) != CURLE_OK) sent = 1;
+  if (sent == 0) return CURL_PREREQFUNC_OK;
+  // The connection closed without a byte of reply.
+  progress.exchange.failure = ClientError("io: Empty reply from server");
+  return CURL_PREREQFUNC_ABORT;
 }
 
 // A URL libcurl does not take, whose place the handle's last URL would take.
@@ -162,16 +156,15 @@ CURLcode set_request(EasyHandle& handle, const Request& request, Progress& progr
   Options options(handle.get());
   if (request.method == HttpMethod::Post) {
     options.set(CURLOPT_POST, 1L)
-        .set(CURLOPT_READFUNCTION, on_post_body)
-        .set(CURLOPT_READDATA, &progress)
-        .set(CURLOPT_SEEKFUNCTION, on_post_body_rewind)
-        .set(CURLOPT_SEEKDATA, &progress)
+        .set(CURLOPT_POSTFIELDS, request.body.data())
         .set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()))
         .set(CURLOPT_HTTPHEADER, handle.post_headers());
   } else {
     options.set(CURLOPT_HTTPGET, 1L).set(CURLOPT_HTTPHEADER, nullptr);
   }
-  return options.set(CURLOPT_HEADERFUNCTION, on_head_line)
+  return options.set(CURLOPT_PREREQFUNCTION, on_request_ready)
+      .set(CURLOPT_PREREQDATA, &progress)
+      .set(CURLOPT_HEADERFUNCTION, on_head_line)
       .set(CURLOPT_HEADERDATA, &progress)
       .set(CURLOPT_WRITEFUNCTION, on_body)
       .set(CURLOPT_WRITEDATA, &progress)
@@ -209,7 +202,7 @@ ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcod
 
 Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   Exchange exchange;
-  Progress progress(handle, exchange, request.method == HttpMethod::Post ? request.body : std::string_view());
+  Progress progress(handle, exchange, request.method == HttpMethod::Post);
   if (auto refused = set_url(handle, request.url)) {
     exchange.failure = std::move(refused);
     return exchange;
