@@ -1,7 +1,7 @@
-// 1,000 sequential GETs on one APIClient against the same calls on one bare
-// libcurl easy handle (the floor), side by side, against a minimal keep-alive
-// server on 127.0.0.1. The counters give the time per 1,000 calls of each
-// side and their ratio.
+// 1,000 sequential GETs, and 1,000 pushes of a transaction (POSTs), on one
+// APIClient against the same calls on one bare libcurl easy handle (the
+// floor), side by side, against a minimal keep-alive server on 127.0.0.1. The
+// counters give the time per 1,000 calls of each side and their ratio.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "pelk/api/client.hpp"
+#include "pelk/json/value.hpp"
+#include "pelk/json/writer.hpp"
 
 namespace {
 
@@ -95,14 +97,25 @@ class FixedReplyServer {
     connections.push_back({fd, {}});
   }
 
-  // Requests are GETs without a body: each ends with an empty line.
+  // The length of the first whole request in pending (its head and the body
+  // its Content-Length announces), or 0 when it has not all come yet.
+  static std::size_t whole_request(const std::string& pending) {
+    const std::size_t head_end = pending.find("\r\n\r\n");
+    if (head_end == std::string::npos) return 0;
+    std::size_t body = 0;
+    const std::size_t length = pending.find("Content-Length: ");
+    if (length != std::string::npos && length < head_end) body = std::strtoul(pending.c_str() + length + 16, nullptr, 10);
+    const std::size_t total = head_end + 4 + body;
+    return pending.size() >= total ? total : 0;
+  }
+
   static bool answer(Connection& connection) {
     char buffer[4096];
     const ssize_t n = read(connection.fd, buffer, sizeof buffer);
     if (n <= 0) return false;
     connection.pending.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = connection.pending.find("\r\n\r\n")) != std::string::npos;) {
-      connection.pending.erase(0, end + 4);
+    for (std::size_t end; (end = whole_request(connection.pending)) != 0;) {
+      connection.pending.erase(0, end);
       if (write(connection.fd, reply().data(), reply().size()) != static_cast<ssize_t>(reply().size())) return false;
     }
     return true;
@@ -120,11 +133,57 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) 
   return size * count;
 }
 
-void BM_ApiClientGetAgainstBareCurl(benchmark::State& state) {
-  constexpr int kCalls = 1000;
+void clear_proxy_environment() {
   for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
     unsetenv(name);
   }
+}
+
+// A pushed transaction as a wallet sends it: one signature, a packed
+// transfer.
+pelk::json::Value push_params() {
+  pelk::json::Object params;
+  params.insert("signatures", pelk::json::Array{"SIG_K1_KfQ57wLFFnGDbuhD4kVyBUyc3zV7ZxZrXQG9vXfWGXYnhzTGJBx8QXBXCUhdCAVwXYPwKnbbH4BFx55gPrv9xjajp6Qn5u"});
+  params.insert("compression", 0);
+  params.insert("packed_context_free_data", "");
+  params.insert("packed_trx",
+                "8d7f4a65b4d1c2a1e3f40000000001a09863fa5c85a6cd000000572d3ccdcd01a09863fa5c85a6cd00000000a8ed323221"
+                "a09863fa5c85a6cd0000000000ea3055102700000000000004454f53000000000000");
+  return params;
+}
+
+// Runs the bare call and the client's call in turns, kCalls times per
+// iteration, and reports the time per 1,000 calls of each and their ratio.
+template <class Bare, class Client>
+void compare(benchmark::State& state, const FixedReplyServer& server, Bare&& bare, Client&& client) {
+  constexpr int kCalls = 1000;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration client_time{};
+  Clock::duration bare_time{};
+  // The two sides take turns call by call, so that both meet the same state
+  // of the machine: wake-up times between the threads vary a lot over time.
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      const auto start = Clock::now();
+      if (!bare()) state.SkipWithError("bare request failed");
+      const auto middle = Clock::now();
+      if (!client()) state.SkipWithError("client request failed");
+      bare_time += middle - start;
+      client_time += Clock::now() - middle;
+    }
+  }
+  const auto per_1000 = [&](Clock::duration total) {
+    return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["bare_us"] = per_1000(bare_time);
+  state.counters["client_us"] = per_1000(client_time);
+  state.counters["ratio"] = per_1000(client_time) / per_1000(bare_time);
+  // One connection for each side: both reused their connection throughout.
+  state.counters["connections"] = server.accepted();
+}
+
+void BM_ApiClientGetAgainstBareCurl(benchmark::State& state) {
+  clear_proxy_environment();
   FixedReplyServer server;
   const std::string url = server.url() + "/v1/chain/get_info";
 
@@ -136,36 +195,60 @@ void BM_ApiClientGetAgainstBareCurl(benchmark::State& state) {
   curl_easy_setopt(bare, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(bare, CURLOPT_WRITEDATA, &body);
 
-  using Clock = std::chrono::steady_clock;
-  Clock::duration client_time{};
-  Clock::duration bare_time{};
-  // The two sides take turns call by call, so that both meet the same state
-  // of the machine: wake-up times between the threads vary a lot over time.
-  for (auto _ : state) {
-    for (int i = 0; i < kCalls; ++i) {
-      const auto start = Clock::now();
-      body.clear();
-      if (curl_easy_perform(bare) != CURLE_OK) state.SkipWithError("bare request failed");
-      benchmark::DoNotOptimize(body.data());
-      const auto middle = Clock::now();
-      auto reply = client->get("/v1/chain/get_info");
-      if (!reply.ok()) state.SkipWithError("client request failed");
-      benchmark::DoNotOptimize(reply);
-      bare_time += middle - start;
-      client_time += Clock::now() - middle;
-    }
-  }
+  compare(
+      state, server,
+      [&] {
+        body.clear();
+        const bool ok = curl_easy_perform(bare) == CURLE_OK;
+        benchmark::DoNotOptimize(body.data());
+        return ok;
+      },
+      [&] {
+        auto reply = client->get("/v1/chain/get_info");
+        benchmark::DoNotOptimize(reply);
+        return reply.ok();
+      });
   curl_easy_cleanup(bare);
-
-  const auto per_1000 = [&](Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
-  };
-  state.counters["bare_us"] = per_1000(bare_time);
-  state.counters["client_us"] = per_1000(client_time);
-  state.counters["ratio"] = per_1000(client_time) / per_1000(bare_time);
-  // One connection for each side: the client reused its connection throughout.
-  state.counters["connections"] = server.accepted();
 }
 BENCHMARK(BM_ApiClientGetAgainstBareCurl)->Unit(benchmark::kMillisecond);
+
+// The push: the client writes the params as JSON and posts them; the bare
+// side posts the same text.
+void BM_ApiClientPushAgainstBareCurl(benchmark::State& state) {
+  clear_proxy_environment();
+  FixedReplyServer server;
+  const std::string url = server.url() + "/v1/chain/push_transaction";
+  const pelk::json::Value params = push_params();
+  const std::string text = pelk::json::to_pretty_string(params);
+
+  const auto client = pelk::api::APIClient::create(server.url());
+  CURL* bare = curl_easy_init();
+  std::string body;
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+  curl_easy_setopt(bare, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(bare, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(bare, CURLOPT_POSTFIELDS, text.c_str());
+  curl_easy_setopt(bare, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
+  curl_easy_setopt(bare, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(bare, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(bare, CURLOPT_WRITEDATA, &body);
+
+  compare(
+      state, server,
+      [&] {
+        body.clear();
+        const bool ok = curl_easy_perform(bare) == CURLE_OK;
+        benchmark::DoNotOptimize(body.data());
+        return ok;
+      },
+      [&] {
+        auto reply = client->call("/v1/chain/push_transaction", params);
+        benchmark::DoNotOptimize(reply);
+        return reply.ok();
+      });
+  curl_easy_cleanup(bare);
+  curl_slist_free_all(headers);
+}
+BENCHMARK(BM_ApiClientPushAgainstBareCurl)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,10 +19,14 @@ namespace pelk::python {
 namespace {
 
 // A node's reply as a Python object. A failed request raises with the text of
-// the HttpError alone, without its cause.
+// the HttpError alone, without its cause: MemoryError when memory ran out,
+// ValueError when the body could not be read, else RuntimeError.
 py::Ref wrap_for_python(Result<json::Value, api::HttpError> reply) {
   if (reply) return to_py(*reply);
   const api::HttpError& error = reply.error();
+  if (error.source() != nullptr && error.source()->is_out_of_memory()) {
+    return py::raise(PyExc_MemoryError, "HTTP error: " + error.message());
+  }
   if (error.kind() == api::HttpError::Kind::JsonError) return py::raise(PyExc_ValueError, "JSON error: " + error.message());
   return py::raise(PyExc_RuntimeError, "HTTP error: " + error.message());
 }

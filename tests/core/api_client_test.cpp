@@ -54,6 +54,47 @@ TEST_F(APIClientTest, PathIsAppendedToTheEndpointAsItIs) {
   EXPECT_EQ(r.error().message(), "bad uri: Port number was not a decimal number between 0 and 65535");
 }
 
+TEST_F(APIClientTest, UrlThatCannotBeSentAsItStandsIsRefusedBeforeAnythingIsSent) {
+  struct Case {
+    std::string endpoint;
+    std::string path;
+    std::string_view text;
+  };
+  const std::string url = server_.url();
+  const Case kCases[] = {
+      {url, std::string("/v1/chain/get_info\0x", 20), "bad uri: control character in the URL"},
+      {url + std::string("\0/x", 3), "/v1/chain/get_info", "bad uri: control character in the URL"},
+      {url, "/v1/chain/get_info\r\nX-Injected: 1", "bad uri: control character in the URL"},
+      {url, "/v1/chain/get_info\t", "bad uri: control character in the URL"},
+      {url, "/v1/chain/\x7f", "bad uri: control character in the URL"},
+      {url, "/v1/chain/get info", "bad uri: Bad path"},
+      {"ftp://127.0.0.1:" + std::to_string(server_.port()), "/x", "bad uri: unsupported scheme"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.endpoint + c.path);
+    const auto client = APIClient::create(c.endpoint);
+    for (const auto& r : {client->get(c.path), client->call(c.path, json::Object())}) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+      EXPECT_EQ(r.error().message(), c.text);
+    }
+  }
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(APIClientTest, UrlTooLongForTheClientIsRefusedAndSentNowhereElse) {
+  const auto client = APIClient::create(server_.url());
+  ASSERT_TRUE(client->get("/v1/chain/get_info").ok());
+  // The pooled connection's last URL must not stand in for one the client
+  // takes no more.
+  const auto r = client->call("/v1/chain/push_transaction?" + std::string(8'000'000, 'a'), json::Object());
+  ASSERT_FALSE(r.ok()) << json::to_string(r.value());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_EQ(r.error().message(), "bad uri: URL too long");
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_TRUE(client->get("/v1/chain/get_info").ok());
+}
+
 TEST_F(APIClientTest, StatusRuleJudgesTheParsedBody) {
   struct Case {
     int status;
@@ -90,6 +131,14 @@ TEST_F(APIClientTest, StatusRuleJudgesTheParsedBody) {
       }
     }
   }
+}
+
+TEST_F(APIClientTest, ErrorStatusQuotesNoPrivateKeyOfTheNode) {
+  server_.script("/v1/x", {.status = 500,
+                           .body = R"({"error": {"what": "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "code": 3}})"});
+  const auto r = APIClient::create(server_.url())->get("/v1/x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), R"(http status: 500 - error: {"what":"<redacted>","code":3})");
 }
 
 TEST_F(APIClientTest, CallUncheckedReturnsTheBodyOfAnErrorStatus) {

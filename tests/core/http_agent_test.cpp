@@ -99,6 +99,26 @@ TEST_F(HttpAgentTest, GzipBodiesAreDecoded) {
   EXPECT_TRUE(broken.error().message().starts_with("json: gzip decompression failed: ")) << broken.error().message();
 }
 
+TEST_F(HttpAgentTest, BodyInAnEncodingTheClientCannotDecodeIsNotRead) {
+  struct Case {
+    std::string encoding;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {"foo", "json: foo decompression failed: unknown encoding"},
+      // The node's words are quoted under the redaction rule.
+      {"5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3", "json: <redacted> decompression failed: unknown encoding"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.encoding);
+    server_.script("/encoded", {.headers = {{"Content-Encoding", c.encoding}}, .body = "{}"});
+    const auto r = client()->get("/encoded");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), HttpError::Kind::JsonError);
+    EXPECT_EQ(r.error().message(), c.text);
+  }
+}
+
 TEST_F(HttpAgentTest, BodyLimitIsTenMebibytes) {
   server_.script("/at-limit", {.body_size = 10485760});
   const auto at_limit = client()->get("/at-limit");
@@ -125,6 +145,84 @@ TEST_F(HttpAgentTest, BodyOverTheLimitIsNotReadToItsEnd) {
   EXPECT_EQ(requests[0].complete, false);
 }
 
+TEST_F(HttpAgentTest, RepliesWithoutEndAreCutOff) {
+  // What decodes to nothing is sent again and again, far past what any
+  // honest reply within the limits takes on the wire.
+  const std::string gzip_head("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  const std::string empty_stored_block("\x00\x00\x00\xff\xff", 5);
+  struct Case {
+    std::string name;
+    std::string raw;
+    std::string repeat;
+    std::string_view text;  // the error's message, or its beginning
+    HttpError::Kind kind;
+  };
+  const Case kCases[] = {
+      {"chunk extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=", "e",
+       "json: the response body is larger than request limit: 10485760", HttpError::Kind::JsonError},
+      {"empty gzip blocks", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip_head, empty_stored_block,
+       "json: the response body is larger than request limit: 10485760", HttpError::Kind::JsonError},
+      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: ",
+       HttpError::Kind::ConnectionError},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server_.script("/endless", {.raw = c.raw, .repeat = c.repeat, .repeat_bytes = std::size_t{256} << 20});
+    const auto r = client()->get("/endless");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), c.kind);
+    EXPECT_TRUE(r.error().message().starts_with(c.text)) << r.error().message();
+    EXPECT_EQ(server_.requests().back().complete, false);  // the client hung up
+  }
+}
+
+TEST_F(HttpAgentTest, RepliesThatBreakHttp) {
+  struct Case {
+    std::string raw;
+    std::string_view text;
+    HttpError::Kind kind;
+  };
+  const Case kCases[] = {
+      // No HTTP/1 status line.
+      {"SSH-2.0-OpenSSH_9.2p1\r\n", "protocol: invalid status line", HttpError::Kind::ConnectionError},
+      {"ICY 200 OK\r\nicy-name: x\r\n\r\n{}", "protocol: invalid status line", HttpError::Kind::ConnectionError},
+      {"RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n", "protocol: invalid status line", HttpError::Kind::ConnectionError},
+      {R"({"head_block_num": 1})", "protocol: invalid status line", HttpError::Kind::ConnectionError},
+      {"HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\n{}", "protocol: invalid status line",
+       HttpError::Kind::ConnectionError},
+      {"HTTP/1.1 099 OK\r\nContent-Length: 2\r\n\r\n{}", "protocol: invalid status line",
+       HttpError::Kind::ConnectionError},
+      // Header lines.
+      {"HTTP/1.1 200 OK\r\n folded: x\r\nContent-Length: 2\r\n\r\n{}", "protocol: malformed header line",
+       HttpError::Kind::ConnectionError},
+      {"HTTP/1.1 200 OK\r\nno colon\r\nContent-Length: 2\r\n\r\n{}", "protocol: Header without colon",
+       HttpError::Kind::ConnectionError},
+      // The body's framing.
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
+       "json: protocol: Illegal or missing hexadecimal sequence in chunked-encoding", HttpError::Kind::JsonError},
+      // Heads that end before their blank line.
+      {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", "io: connection closed before the reply head ended",
+       HttpError::Kind::ConnectionError},
+      {"HTTP/1.1 200 OK\r\nContent-Ty", "io: connection closed before the reply head ended",
+       HttpError::Kind::ConnectionError},
+      // libcurl keeps a status line it has not read whole to itself.
+      {"HTTP/1.1 20", "io: Empty reply from server", HttpError::Kind::ConnectionError},
+      {"HTTP/1.1 302 Found\r\nLocation: /v1/chain/get_info\r\n", "io: connection closed before the reply head ended",
+       HttpError::Kind::ConnectionError},
+      {"", "io: Empty reply from server", HttpError::Kind::ConnectionError},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.raw);
+    server_.script("/broken", {.raw = c.raw});
+    const auto before = server_.requests().size();
+    const auto r = client()->get("/broken");
+    ASSERT_FALSE(r.ok()) << json::to_string(r.value());
+    EXPECT_EQ(r.error().kind(), c.kind);
+    EXPECT_EQ(r.error().message(), c.text);
+    EXPECT_EQ(server_.requests().size(), before + 1);  // no redirect followed
+  }
+}
+
 TEST_F(HttpAgentTest, BodyCutOffIsAJsonError) {
   server_.script("/cut", {.body = R"({"a": "0123456789012345678901234567890123456789"})", .cut = true});
   const auto r = client()->get("/cut");
@@ -143,12 +241,17 @@ TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
   EXPECT_EQ(r.error().message(), "response header is too big: 65537 > 65536");
 
-  // One line longer than libcurl takes at all.
+  // One line longer than libcurl takes at all, the status line too.
   server_.script("/long-line", {.body = "{}", .head_size = 120000});
-  const auto long_line = client()->get("/long-line");
-  ASSERT_FALSE(long_line.ok());
-  EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
-  EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
+  server_.script("/long-status", {.raw = "HTTP/1.1 200 " + std::string(120000, 'a') + "\r\n\r\n"});
+  for (const std::string_view path : {"/long-line", "/long-status"}) {
+    SCOPED_TRACE(path);
+    const auto long_line = client()->get(path);
+    ASSERT_FALSE(long_line.ok());
+    EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
+    EXPECT_FALSE(long_line.error().source()->is_out_of_memory());
+    EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
+  }
 }
 
 TEST_F(HttpAgentTest, ConnectionIsReusedAcrossCalls) {
@@ -206,6 +309,41 @@ TEST_F(HttpAgentTest, OneClientServesSeveralThreadsAtOnce) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
   EXPECT_EQ(server_.requests().size(), static_cast<std::size_t>(kThreads * kCalls));
+}
+
+TEST_F(HttpAgentTest, PostIsSentAtMostOnce) {
+  const auto c = client();
+  ASSERT_TRUE(c->call("/v1/chain/get_info", json::Object{}).ok());  // leaves its connection in the pool
+  // The node reads the push whole and closes the connection without a reply.
+  server_.script("/v1/chain/push_transaction", {.body = R"({"pushed": true})", .drop = 1});
+  const auto r = c->call("/v1/chain/push_transaction", json::Object{});
+  ASSERT_FALSE(r.ok()) << "sent again: " << json::to_string(r.value());
+  EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
+  EXPECT_EQ(r.error().message(), "io: Empty reply from server");
+  auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].path, "/v1/chain/push_transaction");
+
+  // The same on a connection of its own.
+  server_.script("/v1/chain/push_transaction", {.body = R"({"pushed": true})", .drop = 1});
+  const auto fresh = client()->call("/v1/chain/push_transaction", json::Object{});
+  ASSERT_FALSE(fresh.ok());
+  EXPECT_EQ(fresh.error().message(), "io: Empty reply from server");
+  EXPECT_EQ(server_.requests().size(), 3u);
+}
+
+TEST_F(HttpAgentTest, PooledConnectionFoundClosedIsReplacedBeforeAnythingIsSent) {
+  const auto c = client();
+  server_.script("/first", {.body = "{}", .hang_up = true});
+  ASSERT_TRUE(c->call("/first", json::Object{}).ok());
+  ASSERT_EQ(server_.requests().size(), 1u);  // the node has closed the connection by now
+  for (const auto& r : {c->call("/v1/chain/push_transaction", json::Object{}), c->get("/v1/chain/get_info")}) {
+    EXPECT_TRUE(r.ok()) << r.error().message();
+  }
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].connection, 2);
+  EXPECT_EQ(requests[2].connection, 2);
 }
 
 TEST(HttpAgentTls, SelfSignedCertificateIsRefused) {

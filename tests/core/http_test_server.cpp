@@ -36,6 +36,21 @@ json::Value headers_value(const Headers& headers) {
   return list;
 }
 
+// The server reads each character of the text as one byte.
+std::string latin1_text(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xc0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3f));
+    }
+  }
+  return text;
+}
+
 json::Value reply_value(const Reply& reply) {
   json::Object object;
   object.insert("status", reply.status);
@@ -48,7 +63,14 @@ json::Value reply_value(const Reply& reply) {
   if (reply.head_size) object.insert("head_size", static_cast<std::uint64_t>(*reply.head_size));
   object.insert("cut", reply.cut);
   object.insert("close", reply.close);
+  object.insert("hang_up", reply.hang_up);
+  object.insert("drop", reply.drop);
   object.insert("delay", reply.delay);
+  if (reply.raw) {
+    object.insert("raw", latin1_text(*reply.raw));
+    object.insert("repeat", latin1_text(reply.repeat));
+    object.insert("repeat_bytes", static_cast<std::uint64_t>(reply.repeat_bytes));
+  }
   return object;
 }
 

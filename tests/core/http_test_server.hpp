@@ -31,7 +31,14 @@ struct Reply {
   std::optional<std::size_t> head_size;  // the head padded to this many bytes
   bool cut = false;                      // half the body, then the connection closes
   bool close = false;
+  bool hang_up = false;                  // closed after the reply, unannounced
+  int drop = 0;                          // this many requests get no reply at all
   double delay = 0;                      // seconds before the reply
+  // Sent as they are in place of a head and body: raw, then repeat again and
+  // again until repeat_bytes of it went out; then the connection closes.
+  std::optional<std::string> raw;
+  std::string repeat;
+  std::size_t repeat_bytes = 0;
 };
 
 struct RecordedRequest {

@@ -1,5 +1,6 @@
 import inspect
 import json
+import os
 import threading
 import time
 
@@ -90,6 +91,53 @@ def test_statuses_and_bodies(node, client, status, body, exception, message):
     # A failed request leaves the client usable.
     node.script("/reply", body="[]")
     assert client.get("/reply") == []
+
+
+# Replies that are no reply: a failure to get one, not a body to read.
+@pytest.mark.parametrize("raw, message", [
+    ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n",
+     "HTTP error: io: connection closed before the reply head ended"),
+    ("HTTP/1.1 200 OK\r\nContent-Ty", "HTTP error: io: connection closed before the reply head ended"),
+    ("SSH-2.0-OpenSSH_9.2p1\r\n", "HTTP error: protocol: invalid status line"),
+])
+def test_a_reply_cut_off_or_not_http_is_a_runtime_error(node, client, raw, message):
+    node.script("/reply", raw=raw)
+    with pytest.raises(RuntimeError) as raised:
+        client.get("/reply")
+    assert type(raised.value) is RuntimeError
+    assert str(raised.value) == message
+
+
+def test_the_whole_path_and_endpoint_reach_the_client(node, client):
+    for request in (lambda: client.get("/v1/chain/get_info\x00x"),
+                    lambda: APIClient(node.url + "\x00/x").get("/v1/chain/get_info")):
+        with pytest.raises(RuntimeError) as raised:
+            request()
+        assert str(raised.value) == "HTTP error: bad uri: control character in the URL"
+    assert node.requests() == []
+
+
+def test_a_forked_child_never_uses_its_parents_connections(node, client):
+    client.get("/before-fork")
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        # The child: its reply, then nothing else of the test.
+        try:
+            reply = client.get("/child")
+            os.write(write_end, json.dumps(reply).encode())
+        finally:
+            os._exit(0)
+    os.close(write_end)
+    with os.fdopen(read_end) as from_child:
+        child_reply = json.loads(from_child.read() or "null")
+    os.waitpid(pid, 0)
+    assert child_reply["path"] == "/child"
+    # The parent's connection outlived the child.
+    assert client.get("/parent")["path"] == "/parent"
+    connections = {request["path"]: request["connection"] for request in node.requests()}
+    assert connections["/parent"] == connections["/before-fork"]
+    assert connections["/child"] != connections["/before-fork"]
 
 
 def test_a_request_that_cannot_be_sent_shows_the_clients_text_once():

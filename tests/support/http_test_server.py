@@ -25,7 +25,15 @@ A path without a script answers 200 with a JSON echo of the request:
   cut         true: the head announces the whole body, half of it is sent,
               then the connection is closed
   close       true: "Connection: close", and the connection is closed
+  hang_up     true: the connection is closed after the reply, though its
+              head does not say so
+  drop        n: the first n requests to the path are read whole and then
+              the connection is closed without a byte of reply
   delay       seconds to wait before replying
+  raw         text sent in place of a head and body, each character as
+              one byte (U+0000..U+00FF); the connection is closed after it
+  repeat      text sent after raw again and again, until repeat_bytes bytes
+              of it were sent or the client hung up
 
 Each request in the log has "method", "target" (as in the request line),
 "path" (without the query), "headers" ([[name, value], ...]), "body" and
@@ -54,6 +62,7 @@ import http.client
 import http.server
 import json
 import os
+import socket
 import socketserver
 import ssl
 import subprocess
@@ -87,6 +96,15 @@ class State:
     def script_for(self, path):
         with self.lock:
             return self.scripts.get(path)
+
+    def take_drop(self, path):
+        """Whether this request to path is one to drop, counting it."""
+        with self.lock:
+            reply = self.scripts.get(path)
+            if reply is None or reply.get("drop", 0) <= 0:
+                return False
+            reply["drop"] -= 1
+            return True
 
 
 def filler_body(size):
@@ -125,6 +143,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             echo = {"method": self.command, "path": self.path, "body": body.decode("utf-8", "replace")}
             self.send_raw(200, [("Content-Type", "application/json")], json.dumps(echo).encode())
             return
+        if self.server.state.take_drop(url.path):
+            self.close_connection = True
+            return
         hop = int(urllib.parse.parse_qs(url.query).get("hop", ["0"])[0])
         if hop < reply.get("redirects", 0):
             location = "%s?hop=%d" % (url.path, hop + 1)
@@ -145,6 +166,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def send_scripted(self, reply):
         time.sleep(reply.get("delay", 0))
+        if "raw" in reply:
+            self.send_bytes(reply["raw"].encode("latin-1"), reply.get("repeat", "").encode("latin-1"),
+                            reply.get("repeat_bytes", 0))
+            return
         if "body_size" in reply:
             body = filler_body(reply["body_size"])
         else:
@@ -155,9 +180,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if reply.get("gzip"):
             headers.append(("Content-Encoding", "gzip"))
         self.send_raw(reply.get("status", 200), headers, body, close=reply.get("close", False),
-                      head_size=reply.get("head_size"), cut=reply.get("cut", False))
+                      head_size=reply.get("head_size"), cut=reply.get("cut", False),
+                      hang_up=reply.get("hang_up", False))
 
-    def send_raw(self, status, headers, body, close=False, head_size=None, cut=False):
+    def send_bytes(self, data, repeat, repeat_bytes):
+        """Sends data, then repeat until repeat_bytes of it went out, then
+        closes the connection."""
+        self.close_connection = True
+        with self.server.state.lock:
+            self.server.state.writing += 1
+        try:
+            self.wfile.write(data)
+            if repeat:
+                block = repeat * max(1, 65536 // len(repeat))
+                sent = 0
+                while sent < repeat_bytes:
+                    piece = block[: repeat_bytes - sent]
+                    self.wfile.write(piece)
+                    sent += len(piece)
+            self.wfile.flush()
+            self.set_complete(True)
+        except OSError:
+            self.set_complete(False)
+
+    def send_raw(self, status, headers, body, close=False, head_size=None, cut=False, hang_up=False):
         headers = list(headers) + [("Content-Length", str(len(body)))]
         if close or cut:
             headers.append(("Connection", "close"))
@@ -173,11 +219,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # One write, so that the head does not wait for an acknowledgement.
             self.wfile.write(head.encode("latin-1") + (body[: len(body) // 2] if cut else body))
             self.wfile.flush()
+            if hang_up:
+                # Before the log shows the reply sent, so that a client that
+                # asks for the log next finds the connection closed.
+                self.connection.shutdown(socket.SHUT_RDWR)
             self.set_complete(not cut)
         except OSError:
             self.set_complete(False)
             raise
-        if close or cut:
+        if close or cut or hang_up:
             self.close_connection = True
 
     def set_complete(self, complete):

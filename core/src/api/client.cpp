@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk::api {
@@ -42,7 +43,8 @@ std::string APIClient::debug_string() const {
 Result<json::Value, HttpError> return_checked_json_response(HttpReply reply) {
   if (reply.status < 400 || reply.status > 599) return std::move(reply.body);
   const json::Value* error = reply.body.find("error");
-  return fail(HttpError::status(reply.status, error != nullptr ? json::to_string(*error) : "null"));
+  // The node's words, which may echo what it was sent.
+  return fail(HttpError::status(reply.status, error != nullptr ? json::to_string(shown_value(*error)) : "null"));
 }
 
 }  // namespace pelk::api

@@ -1,14 +1,17 @@
 #include "api/client_error_text.hpp"
 
-#include "api/exchange.hpp"
-
 #include <cstdint>
+#include <optional>
 #include <system_error>
+
+#include "api/exchange.hpp"
+#include "pelk/secret.hpp"
 
 namespace pelk::api {
 namespace {
 
-// The shapes of the client texts; {detail} is libcurl's error text.
+// The shapes of the client texts; {detail} is libcurl's error text or words
+// of our own.
 enum class Form : std::uint8_t {
   Io,                // "io: {detail}"
   Connect,           // "io: {the system's error}", else "connection failed"
@@ -22,6 +25,7 @@ enum class Form : std::uint8_t {
   ProxyTunnel,       // "CONNECT proxy failed: {detail}"
   Decompression,     // "{encoding} decompression failed: {detail}"
   Timeout,           // "timeout: {detail}"
+  OutOfMemory,       // "other: out of memory"
   Other,             // "other: {detail}"
 };
 
@@ -71,19 +75,76 @@ constexpr Entry kTable[] = {
     {CURLE_PROXY, Form::ProxyTunnel},
     {CURLE_BAD_CONTENT_ENCODING, Form::Decompression},
     {CURLE_OPERATION_TIMEDOUT, Form::Timeout},
+    {CURLE_OUT_OF_MEMORY, Form::OutOfMemory},
 };
+
+struct OwnWords {
+  CURLcode code;
+  std::string_view text;
+};
+
+// Our words for the codes whose texts of libcurl name libcurl (or speak of
+// its interface), and so never reach callers.
+constexpr OwnWords kOwnWords[] = {
+    {CURLE_UNSUPPORTED_PROTOCOL, "unsupported scheme"},
+    {CURLE_NOT_BUILT_IN, "a feature the HTTP client was built without"},
+    {CURLE_BAD_FUNCTION_ARGUMENT, "a setting was refused"},
+    {CURLE_UNKNOWN_OPTION, "a setting was refused"},
+    {CURLE_SETOPT_OPTION_SYNTAX, "a setting was refused"},
+    // A reply in an encoding the client cannot decode (it offers gzip, and
+    // decodes deflate, br and zstd besides) is not read as it stands: its
+    // bytes are not the JSON the node meant, and would only be reported as
+    // bad JSON far from the cause.
+    {CURLE_BAD_CONTENT_ENCODING, "unknown encoding"},
+};
+
+std::string_view own_words(CURLcode code) {
+  for (const OwnWords& words : kOwnWords) {
+    if (words.code == code) return words.text;
+  }
+  return "unexpected failure";
+}
 
 Form form_of(const TransferFailure& failure) {
   // A proxy that answers CONNECT with anything but success refuses the
   // tunnel, whichever code libcurl ends the transfer with.
   if (failure.proxy_connect_status >= 300) return Form::ProxyTunnel;
-  // libcurl refuses a single head line longer than CURL_MAX_HTTP_HEADER as
-  // out of memory, before any callback of ours sees it.
+  // libcurl refuses a single head line (the status line too) longer than
+  // CURL_MAX_HTTP_HEADER as out of memory, before any callback of ours sees
+  // it.
   if (failure.code == CURLE_OUT_OF_MEMORY && failure.in_head) return Form::HeadTooBig;
   for (const Entry& entry : kTable) {
     if (entry.code == failure.code) return entry.form;
   }
   return Form::Other;
+}
+
+// libcurl's text for the failure, or ours where its own would not do.
+std::string_view detail_of(const TransferFailure& failure) {
+  const std::string_view detail = failure.detail.empty() ? curl_easy_strerror(failure.code) : failure.detail;
+  return names_the_library(detail) ? own_words(failure.code) : detail;
+}
+
+struct Text {
+  Form form;
+  std::string_view detail;
+};
+
+// A reply that breaks HTTP, which libcurl reports with codes of other
+// meanings: what is no HTTP/1 status line (another protocol, a body without
+// a head, a status code out of range) as an unsupported scheme, and a header
+// line it cannot store (one without a colon, a folded line with no header
+// before it) as a bad argument of ours.
+std::optional<Text> broken_reply(const TransferFailure& failure, std::string_view detail) {
+  if (!failure.request_sent) return std::nullopt;
+  switch (failure.code) {
+    case CURLE_UNSUPPORTED_PROTOCOL: return Text{Form::Protocol, "invalid status line"};
+    case CURLE_BAD_FUNCTION_ARGUMENT: return Text{Form::Protocol, "malformed header line"};
+    case CURLE_RECV_ERROR:
+      if (detail.ends_with(" in chunked-encoding")) return Text{Form::Protocol, detail};
+      return std::nullopt;
+    default: return std::nullopt;
+  }
 }
 
 // The TLS library and its version, as libcurl names them: "OpenSSL/3.0.11".
@@ -99,7 +160,7 @@ std::string tls_text(std::string_view detail) {
   if (detail.starts_with(layer) && detail.substr(layer.size()).starts_with(": ")) {
     detail.remove_prefix(layer.size() + 2);
   }
-  return std::string(layer.substr(0, layer.find('/'))) + ": " + std::string(detail);
+  return std::string(layer.substr(0, layer.find('/'))) + ": " + shown_text(detail);
 }
 
 // libcurl puts this before the decoder's own message.
@@ -109,31 +170,53 @@ std::string_view decoder_message(std::string_view detail) {
   return detail;
 }
 
+std::string decompression_text(const TransferFailure& failure, std::string_view detail) {
+  const std::string_view encoding = failure.content_encoding.empty() ? "content" : failure.content_encoding;
+  return shown_text(encoding) + " decompression failed: " + shown_text(decoder_message(detail));
+}
+
 }  // namespace
 
-std::string client_error_text(const TransferFailure& failure) {
-  const std::string detail(failure.detail.empty() ? curl_easy_strerror(failure.code) : failure.detail);
-  switch (form_of(failure)) {
-    case Form::Io: return "io: " + detail;
+ClientError client_error(const TransferFailure& failure) {
+  Text text{form_of(failure), detail_of(failure)};
+  if (const auto broken = broken_reply(failure, text.detail)) text = *broken;
+  // Texts such as "Could not resolve host: {host}" quote the caller.
+  const std::string detail = shown_text(text.detail);
+  switch (text.form) {
+    case Form::Io: return ClientError("io: " + detail);
     case Form::Connect:
-      if (failure.os_errno != 0) return "io: " + std::system_category().message(static_cast<int>(failure.os_errno));
-      return "connection failed";
-    case Form::BadUri: return "bad uri: " + detail;
-    case Form::Protocol: return "protocol: " + detail;
-    case Form::Tls: return tls_text(detail);
-    case Form::TlsSetup: return detail;
-    case Form::Pem: return "PEM: " + detail;
-    case Form::TooManyRedirects: return "too many redirects";
+      if (failure.os_errno != 0) {
+        return ClientError("io: " + std::system_category().message(static_cast<int>(failure.os_errno)));
+      }
+      return ClientError("connection failed");
+    case Form::BadUri: return ClientError("bad uri: " + detail);
+    case Form::Protocol: return ClientError("protocol: " + detail);
+    case Form::Tls: return ClientError(tls_text(text.detail));
+    case Form::TlsSetup: return ClientError(detail);
+    case Form::Pem: return ClientError("PEM: " + detail);
+    case Form::TooManyRedirects: return ClientError("too many redirects");
     // The refused line held more than CURL_MAX_HTTP_HEADER bytes.
-    case Form::HeadTooBig: return head_too_big_text(failure.head_bytes + CURL_MAX_HTTP_HEADER);
-    case Form::ProxyTunnel: return "CONNECT proxy failed: " + detail;
-    case Form::Decompression:
-      return std::string(failure.content_encoding.empty() ? "content" : failure.content_encoding) +
-             " decompression failed: " + std::string(decoder_message(detail));
-    case Form::Timeout: return "timeout: " + detail;
-    case Form::Other: return "other: " + detail;
+    case Form::HeadTooBig: return ClientError(head_too_big_text(failure.head_bytes + CURL_MAX_HTTP_HEADER));
+    case Form::ProxyTunnel: return ClientError("CONNECT proxy failed: " + detail);
+    case Form::Decompression: return ClientError(decompression_text(failure, text.detail));
+    case Form::Timeout: return ClientError("timeout: " + detail);
+    case Form::OutOfMemory: return ClientError::out_of_memory();
+    case Form::Other: return ClientError("other: " + detail);
   }
-  return "other: " + detail;
+  return ClientError("other: " + detail);
+}
+
+ClientError setup_error(CURLcode code) {
+  if (code == CURLE_OUT_OF_MEMORY) return ClientError::out_of_memory();
+  TransferFailure failure;
+  failure.code = code;
+  return ClientError("other: cannot set up a request: " + std::string(detail_of(failure)));
+}
+
+bool names_the_library(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower.find("curl") != std::string::npos || lower.find("setopt") != std::string::npos;
 }
 
 std::string head_too_big_text(std::size_t size) {

@@ -1,11 +1,15 @@
 #pragma once
-// The texts of the HTTP client's failures, named from libcurl's result codes.
+// The texts of the HTTP client's failures, named from libcurl's result codes
+// in words of our own: no text names libcurl or its options, and every part
+// that quotes a caller or a node goes through the redaction rule.
 
 #include <curl/curl.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "pelk/api/error.hpp"
 
 namespace pelk::api {
 
@@ -16,12 +20,21 @@ struct TransferFailure {
   long os_errno = 0;                   // the last error of the operating system, 0 for none
   long proxy_connect_status = 0;       // the proxy's answer to CONNECT, 0 for none
   std::string_view content_encoding;   // of the reply being read
-  bool in_head = false;                // a status line came, its head did not end
+  bool request_sent = false;           // so the failure is the reply's
+  bool in_head = false;                // the request went out, the reply's head did not end
   std::size_t head_bytes = 0;          // of that head, so far
 };
 
-// The client text: "io: Connection refused", "protocol: ...", and so on.
-std::string client_error_text(const TransferFailure& failure);
+// The client error: "io: Connection refused", "protocol: ...", and so on.
+ClientError client_error(const TransferFailure& failure);
+
+// A request that could not be set up: "other: out of memory", or
+// "other: cannot set up a request: {detail}".
+ClientError setup_error(CURLcode code);
+
+// Whether a text of libcurl's names libcurl or its interface, and so must not
+// reach callers.
+bool names_the_library(std::string_view text);
 
 // "response header is too big: {size} > {limit}".
 std::string head_too_big_text(std::size_t size);

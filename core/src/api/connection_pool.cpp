@@ -1,23 +1,33 @@
 #include "api/connection_pool.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace pelk::api {
 
 // Handles are closed outside the lock: closing a connection can write to it.
 
-void ConnectionPool::drop_expired(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped) {
+ConnectionPool::ConnectionPool(ProxySettings proxy) : proxy_(std::move(proxy)), process_(getpid()) {}
+
+void ConnectionPool::drop_unusable(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped) {
+  if (const pid_t process = getpid(); process != process_) {
+    // A child of fork(): every idle handle is the parent's.
+    for (Idle& idle : idle_) dropped.push_back(std::move(idle.handle));
+    idle_.clear();
+    process_ = process;
+  }
   while (!idle_.empty() && now - idle_.front().since > kMaxIdleTime) {
     dropped.push_back(std::move(idle_.front().handle));
     idle_.pop_front();
   }
 }
 
-std::unique_ptr<EasyHandle> ConnectionPool::take(std::string_view origin) {
+Result<std::unique_ptr<EasyHandle>, ClientError> ConnectionPool::take(std::string_view origin) {
   std::vector<std::unique_ptr<EasyHandle>> dropped;
   {
     const std::lock_guard lock(mutex_);
-    drop_expired(Clock::now(), dropped);
+    drop_unusable(Clock::now(), dropped);
     for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
       if (it->origin != origin) continue;
       std::unique_ptr<EasyHandle> handle = std::move(it->handle);
@@ -25,7 +35,7 @@ std::unique_ptr<EasyHandle> ConnectionPool::take(std::string_view origin) {
       return handle;
     }
   }
-  return std::make_unique<EasyHandle>(proxy_);
+  return EasyHandle::create(proxy_);
 }
 
 void ConnectionPool::put_back(std::string origin, std::unique_ptr<EasyHandle> handle) {
@@ -33,7 +43,7 @@ void ConnectionPool::put_back(std::string origin, std::unique_ptr<EasyHandle> ha
   std::vector<std::unique_ptr<EasyHandle>> dropped;
   const std::lock_guard lock(mutex_);
   const Clock::time_point now = Clock::now();
-  drop_expired(now, dropped);
+  drop_unusable(now, dropped);
   const auto same_origin = [&](const Idle& idle) { return idle.origin == origin; };
   if (static_cast<std::size_t>(std::count_if(idle_.begin(), idle_.end(), same_origin)) >=
       kMaxIdleConnectionsPerOrigin) {

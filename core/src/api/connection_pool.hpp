@@ -3,7 +3,8 @@
 // connection, filed under the origin they last talked to. At most 10 are
 // kept, 3 per origin, each for at most 15 seconds; the oldest go first.
 // Requests take a handle out for their whole length, so one handle never
-// serves two threads at once.
+// serves two threads at once. A process made by fork() uses none of the
+// handles it inherited: their connections are its parent's.
 
 #include <chrono>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "api/easy_handle.hpp"
@@ -25,12 +27,13 @@ inline constexpr std::chrono::seconds kMaxIdleTime{15};
 
 class ConnectionPool {
  public:
-  explicit ConnectionPool(ProxySettings proxy) : proxy_(std::move(proxy)) {}
+  explicit ConnectionPool(ProxySettings proxy);
 
   const ProxySettings& proxy() const { return proxy_; }
 
-  // The most recently used idle handle for origin, or a new handle.
-  std::unique_ptr<EasyHandle> take(std::string_view origin);
+  // The most recently used idle handle for origin, or a new handle; fails
+  // as EasyHandle::create does.
+  Result<std::unique_ptr<EasyHandle>, ClientError> take(std::string_view origin);
   // Keeps the handle when its connection is still open, else drops it.
   void put_back(std::string origin, std::unique_ptr<EasyHandle> handle);
 
@@ -42,12 +45,14 @@ class ConnectionPool {
     Clock::time_point since;
   };
 
-  // Moves the handles idle for too long into dropped.
-  void drop_expired(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped);
+  // Moves the handles idle for too long, and those of another process, into
+  // dropped.
+  void drop_unusable(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped);
 
   const ProxySettings proxy_;
   std::mutex mutex_;
   std::deque<Idle> idle_;  // oldest first
+  pid_t process_;          // whose handles idle_ holds
 };
 
 }  // namespace pelk::api

@@ -1,10 +1,16 @@
 #include "api/easy_handle.hpp"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <mutex>
+#include <cstddef>
 #include <string_view>
 
+#include "api/client_error_text.hpp"
 #include "api/connection_pool.hpp"
 #include "api/trust_store.hpp"
 
@@ -12,72 +18,137 @@ namespace pelk::api {
 namespace {
 
 constexpr std::string_view kUserAgent = "pelk/" PELK_VERSION;
+// One connection, and while it is made, the few attempts that race for it.
+constexpr std::size_t kMaxSockets = 8;
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Without it no request can be made; there is nothing to fall back to.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) std::abort();
-  });
+// Once in the process; without it no request can be made.
+CURLcode init_curl_once() {
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  return result;
 }
 
-void set_root_certificates(CURL* curl) {
+void set_root_certificates(Options& options) {
   // The built-in roots only, for servers and proxies alike: no file or
   // directory of the machine.
-  curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, nullptr);
-  curl_easy_setopt(curl, CURLOPT_PROXY_CAPATH, nullptr);
-  curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, install_trust_store);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(curl, CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  options.set(CURLOPT_CAINFO, nullptr)
+      .set(CURLOPT_CAPATH, nullptr)
+      .set(CURLOPT_PROXY_CAINFO, nullptr)
+      .set(CURLOPT_PROXY_CAPATH, nullptr)
+      .set(CURLOPT_SSL_CTX_FUNCTION, install_trust_store)
+      .set(CURLOPT_SSL_VERIFYPEER, 1L)
+      .set(CURLOPT_SSL_VERIFYHOST, 2L)
+      .set(CURLOPT_PROXY_SSL_VERIFYPEER, 1L)
+      .set(CURLOPT_PROXY_SSL_VERIFYHOST, 2L)
+      .set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2))
+      .set(CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
 }
 
-void set_proxy(CURL* curl, const ProxySettings& proxy) {
+void set_proxy(Options& options, const ProxySettings& proxy) {
   // Both are always set, the empty text meaning none, so that libcurl never
   // looks at the environment itself.
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.proxy ? proxy.proxy->c_str() : "");
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
-  // The proxy's answer to CONNECT is no part of the reply.
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  options.set(CURLOPT_PROXY, proxy.proxy ? proxy.proxy->c_str() : "")
+      .set(CURLOPT_NOPROXY, proxy.no_proxy.c_str())
+      // The proxy's answer to CONNECT is no part of the reply.
+      .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 }
 
-void set_connection_use(CURL* curl) {
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // No time-outs; the connect phase has a default of its own, raised here to
-  // the largest value libcurl takes (about 24 days).
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  // Redirects are followed by the agent, which drops credentials on the way.
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(kMaxIdleTime.count()));
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent.data());
+void set_connection_use(Options& options) {
+  options.set(CURLOPT_NOSIGNAL, 1L)
+      // No time-outs; the connect phase has a default of its own, raised
+      // here to the largest value libcurl takes (about 24 days).
+      .set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX))
+      .set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))
+      .set(CURLOPT_PROTOCOLS_STR, "http,https")
+      // Redirects are followed by the agent, which drops credentials on the
+      // way.
+      .set(CURLOPT_FOLLOWLOCATION, 0L)
+      .set(CURLOPT_MAXCONNECTS, 1L)
+      .set(CURLOPT_MAXAGE_CONN, static_cast<long>(kMaxIdleTime.count()))
+      .set(CURLOPT_ACCEPT_ENCODING, "gzip")
+      .set(CURLOPT_USERAGENT, kUserAgent.data());
+}
+
+// Null when memory ran out.
+curl_slist* make_post_headers() {
+  curl_slist* list = nullptr;
+  for (const char* header : {"Content-Type: application/json; charset=utf-8", "Expect:"}) {
+    curl_slist* longer = curl_slist_append(list, header);
+    if (longer == nullptr) {
+      curl_slist_free_all(list);
+      return nullptr;
+    }
+    list = longer;
+  }
+  return list;
 }
 
 }  // namespace
 
-EasyHandle::EasyHandle(const ProxySettings& proxy) {
-  init_curl_once();
-  curl_ = curl_easy_init();
-  if (curl_ == nullptr) std::abort();  // out of memory
-  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_.data());
-  set_connection_use(curl_);
-  set_proxy(curl_, proxy);
-  set_root_certificates(curl_);
+EasyHandle::EasyHandle(CURL* curl) : curl_(curl), opened_by_(getpid()) {}
+
+Result<std::unique_ptr<EasyHandle>, ClientError> EasyHandle::create(const ProxySettings& proxy) {
+  if (const CURLcode init = init_curl_once(); init != CURLE_OK) return fail(setup_error(init));
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return fail(ClientError::out_of_memory());
+  std::unique_ptr<EasyHandle> handle(new EasyHandle(curl));
+  handle->sockets_.reserve(kMaxSockets);
+  handle->post_headers_ = make_post_headers();
+  if (handle->post_headers_ == nullptr) return fail(ClientError::out_of_memory());
+  Options options(curl);
+  options.set(CURLOPT_ERRORBUFFER, handle->error_.data())
+      .set(CURLOPT_SOCKOPTFUNCTION, on_socket_opened)
+      .set(CURLOPT_SOCKOPTDATA, handle.get())
+      .set(CURLOPT_CLOSESOCKETFUNCTION, on_socket_closed)
+      .set(CURLOPT_CLOSESOCKETDATA, handle.get());
+  set_connection_use(options);
+  set_proxy(options, proxy);
+  set_root_certificates(options);
+  if (options.result() != CURLE_OK) return fail(setup_error(options.result()));
+  return handle;
 }
 
-EasyHandle::~EasyHandle() { curl_easy_cleanup(curl_); }
+EasyHandle::~EasyHandle() {
+  if (opened_by_ == getpid()) {
+    curl_easy_cleanup(curl_);
+    curl_slist_free_all(post_headers_);
+    return;
+  }
+  // Inherited through fork(): the connection is the parent's too. Cleaning
+  // the handle up would end it for both (a TLS close_notify, for one), and
+  // libcurl may read from it while it closes. So only this process's
+  // descriptors of the sockets are closed, which the peer does not notice
+  // while the parent holds its own, and libcurl is not called at all: the
+  // handle is left as it is, its memory and its own wakeup pipe a small leak
+  // once for each handle a child inherits.
+  for (const curl_socket_t socket : sockets_) close(socket);
+}
 
-bool EasyHandle::has_open_connection() const {
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  return curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD;
+int EasyHandle::on_socket_opened(void* handle, curl_socket_t socket, curlsocktype) {
+  std::vector<curl_socket_t>& sockets = static_cast<EasyHandle*>(handle)->sockets_;
+  // No allocation inside libcurl's call; refusing the socket fails the
+  // connect.
+  if (sockets.size() == sockets.capacity()) return CURL_SOCKOPT_ERROR;
+  sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int EasyHandle::on_socket_closed(void* handle, curl_socket_t socket) {
+  std::erase(static_cast<EasyHandle*>(handle)->sockets_, socket);
+  return close(socket) == 0 ? 0 : 1;
+}
+
+std::optional<std::uint64_t> EasyHandle::received_bytes() const {
+  std::uint64_t total = 0;
+  for (const curl_socket_t socket : sockets_) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+      return std::nullopt;
+    }
+    total += info.tcpi_bytes_received;
+  }
+  return total;
 }
 
 }  // namespace pelk::api

@@ -10,12 +10,30 @@
 namespace pelk::api {
 namespace {
 
+// The bytes one reply may take on the wire, its heads, chunk framing, TLS
+// records and encoding included: far more than an honest reply within the
+// limits needs, and an end for a node that sends without end what decodes
+// to nothing, such as chunk extensions or empty compressed blocks.
+constexpr std::uint64_t kMaxWireBytes = 4 * std::uint64_t{kMaxHeadBytes + kMaxBodyBytes};
+// Every head of one reply together: its interim heads, final head and
+// trailers.
+constexpr std::size_t kMaxAllHeadsBytes = 4 * kMaxHeadBytes;
+// The wire is measured once in so many rounds of the transfer loop, which
+// leaves a usual reply of a few rounds unmeasured and costs it nothing.
+constexpr unsigned kRoundsPerWireCheck = 16;
+
 // What the callbacks of one transfer work on.
 struct Progress {
-  explicit Progress(Exchange& exchange) : exchange(exchange) {}
+  Progress(EasyHandle& handle, Exchange& exchange, bool at_most_once)
+      : handle(handle), exchange(exchange), at_most_once(at_most_once) {}
+  EasyHandle& handle;
   Exchange& exchange;
-  std::size_t head_bytes = 0;
+  bool at_most_once;  // a POST
+  std::size_t head_bytes = 0;      // of the head being read; 0 between heads
+  std::size_t all_head_bytes = 0;  // of every head and trailer of the reply
   std::string content_encoding;
+  unsigned rounds = 0;
+  std::optional<std::uint64_t> wire_start;  // the sockets' count when first measured
 };
 
 bool is_blank_line(std::string_view line) { return line == "\r\n" || line == "\n"; }
@@ -43,16 +61,23 @@ long status_of(std::string_view status_line) {
 }
 
 // Called with each line of each head, the status line and the blank line
-// that ends the head included; libcurl gives up when it returns less.
+// that ends the head included, and then with each trailer line; libcurl
+// gives up when it returns less. libcurl hands over a head only once it
+// took its first line for a status line.
 std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* user) {
   Progress& progress = *static_cast<Progress*>(user);
   Exchange& exchange = progress.exchange;
   const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
+  progress.all_head_bytes += line.size();
+  if (progress.all_head_bytes > kMaxAllHeadsBytes) {
+    exchange.failure = ClientError(head_too_big_text(progress.all_head_bytes));
+    return 0;
+  }
+  if (exchange.head_complete) return line.size();  // a trailer
+  if (progress.head_bytes == 0) {
     // A new head: an interim 1xx reply is followed by the final one.
     exchange.status = status_of(line);
     exchange.has_location = false;
-    progress.head_bytes = 0;
     progress.content_encoding.clear();
   }
   progress.head_bytes += line.size();
@@ -62,6 +87,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   }
   if (is_blank_line(line)) {
     exchange.head_complete = exchange.status >= 200;
+    if (!exchange.head_complete) progress.head_bytes = 0;
   } else if (const auto encoding = header_value(line, "Content-Encoding")) {
     progress.content_encoding = *encoding;
   } else if (header_value(line, "Location")) {
@@ -83,36 +109,76 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
-// The POST headers: our content type, and no "Expect: 100-continue", which
-// would make larger bodies wait for the server's go-ahead.
-curl_slist* post_headers() {
-  struct Headers {
-    curl_slist* list = nullptr;
-    Headers() {
-      list = curl_slist_append(list, "Content-Type: application/json; charset=utf-8");
-      list = curl_slist_append(list, "Expect:");
-    }
-    ~Headers() { curl_slist_free_all(list); }
-  };
-  static const Headers headers;
-  return headers.list;
+// Called in each round of the transfer loop, after what came was read, and
+// about once a second while nothing comes; the transfer stops when it
+// returns non-zero. The bytes read are measured at the socket: libcurl's own
+// count leaves out the chunk framing.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  Progress& progress = *static_cast<Progress*>(user);
+  if (++progress.rounds % kRoundsPerWireCheck != 0) return 0;
+  const std::optional<std::uint64_t> received = progress.handle.received_bytes();
+  if (!received) return 0;
+  // Bytes before the first measure, of a few rounds at most, go uncounted.
+  if (!progress.wire_start) progress.wire_start = *received;
+  if (*received - *progress.wire_start <= kMaxWireBytes) return 0;
+  progress.exchange.failure = progress.exchange.head_complete ? ClientError(body_too_big_text())
+                                                              : ClientError(head_too_big_text(progress.all_head_bytes));
+  return 1;
 }
 
-void set_request(CURL* curl, const Request& request, Progress& progress) {
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+// A POST goes out at most once: the node may have acted on it. libcurl
+// sends a request again on a new connection when a reused one closed before
+// the first byte of a reply, and readies each sending with this call; once a
+// request has gone out, the call after it ends the transfer. A request that
+// went out in no part, as when a pooled connection is found dead at once,
+// may still go out on a new one.
+int on_request_ready(void* user, char*, char*, int, int) {
+  Progress& progress = *static_cast<Progress*>(user);
+  if (!progress.at_most_once) return CURL_PREREQFUNC_OK;
+  long sent = 1;  // when it cannot be told, as if it went out
+  if (curl_easy_getinfo(progress.handle.get(), CURLINFO_REQUEST_SIZE, &sent) != CURLE_OK) sent = 1;
+  if (sent == 0) return CURL_PREREQFUNC_OK;
+  // The connection closed without a byte of reply.
+  progress.exchange.failure = ClientError("io: Empty reply from server");
+  return CURL_PREREQFUNC_ABORT;
+}
+
+// A URL libcurl does not take, whose place the handle's last URL would take.
+std::optional<ClientError> set_url(EasyHandle& handle, const std::string& url) {
+  const CURLcode code = Options(handle.get()).set(CURLOPT_URL, url.c_str()).result();
+  if (code == CURLE_OK) return std::nullopt;
+  if (code == CURLE_OUT_OF_MEMORY) return ClientError::out_of_memory();
+  // libcurl takes no text of more than 8,000,000 bytes.
+  return ClientError("bad uri: URL too long");
+}
+
+CURLcode set_request(EasyHandle& handle, const Request& request, Progress& progress) {
+  Options options(handle.get());
   if (request.method == HttpMethod::Post) {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, post_headers());
+    options.set(CURLOPT_POST, 1L)
+        .set(CURLOPT_POSTFIELDS, request.body.data())
+        .set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()))
+        .set(CURLOPT_HTTPHEADER, handle.post_headers());
   } else {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    options.set(CURLOPT_HTTPGET, 1L).set(CURLOPT_HTTPHEADER, nullptr);
   }
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_head_line);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &progress);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
+  return options.set(CURLOPT_PREREQFUNCTION, on_request_ready)
+      .set(CURLOPT_PREREQDATA, &progress)
+      .set(CURLOPT_HEADERFUNCTION, on_head_line)
+      .set(CURLOPT_HEADERDATA, &progress)
+      .set(CURLOPT_WRITEFUNCTION, on_body)
+      .set(CURLOPT_WRITEDATA, &progress)
+      .set(CURLOPT_XFERINFOFUNCTION, on_progress)
+      .set(CURLOPT_XFERINFODATA, &progress)
+      .set(CURLOPT_NOPROGRESS, 0L)
+      .result();
+}
+
+// A number libcurl keeps about the transfer, or 0 when it cannot be had.
+long info_number(const EasyHandle& handle, CURLINFO info) {
+  long value = 0;
+  if (curl_easy_getinfo(handle.get(), info, &value) != CURLE_OK) return 0;
+  return value;
 }
 
 ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcode code, const Progress& progress) {
@@ -123,20 +189,28 @@ ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcod
   const std::optional<std::string> url_problem_text =
       code == CURLE_URL_MALFORMAT ? url_problem(request.url) : std::nullopt;
   if (url_problem_text) failure.detail = *url_problem_text;
-  curl_easy_getinfo(handle.get(), CURLINFO_OS_ERRNO, &failure.os_errno);
-  curl_easy_getinfo(handle.get(), CURLINFO_HTTP_CONNECTCODE, &failure.proxy_connect_status);
+  failure.os_errno = info_number(handle, CURLINFO_OS_ERRNO);
+  failure.proxy_connect_status = info_number(handle, CURLINFO_HTTP_CONNECTCODE);
+  failure.request_sent = info_number(handle, CURLINFO_REQUEST_SIZE) > 0;
   failure.content_encoding = progress.content_encoding;
-  failure.in_head = progress.exchange.status != 0 && !progress.exchange.head_complete;
+  failure.in_head = failure.request_sent && !progress.exchange.head_complete;
   failure.head_bytes = progress.head_bytes;
-  return ClientError(client_error_text(failure));
+  return client_error(failure);
 }
 
 }  // namespace
 
 Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   Exchange exchange;
-  Progress progress(exchange);
-  set_request(handle.get(), request, progress);
+  Progress progress(handle, exchange, request.method == HttpMethod::Post);
+  if (auto refused = set_url(handle, request.url)) {
+    exchange.failure = std::move(refused);
+    return exchange;
+  }
+  if (const CURLcode set = set_request(handle, request, progress); set != CURLE_OK) {
+    exchange.failure = setup_error(set);
+    return exchange;
+  }
   handle.clear_error_text();
   const CURLcode code = curl_easy_perform(handle.get());
   if (code != CURLE_OK) {
@@ -144,7 +218,11 @@ Exchange perform_exchange(EasyHandle& handle, const Request& request) {
     if (!exchange.failure) exchange.failure = failure_of(handle, request, code, progress);
     return exchange;
   }
-  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &exchange.status);
+  // libcurl ends a transfer well when the connection closes within a head.
+  if (!exchange.head_complete) {
+    exchange.failure = ClientError("io: connection closed before the reply head ended");
+    return exchange;
+  }
   const char* redirect_url = nullptr;
   if (curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &redirect_url) == CURLE_OK && redirect_url != nullptr) {
     exchange.redirect_url = redirect_url;

@@ -71,9 +71,10 @@ Result<HttpReply, HttpError> HttpAgent::request(HttpMethod method, const std::st
   for (int redirects = 0;; ++redirects) {
     auto target = parse_request_url(request.url);
     if (!target) return fail(HttpError::connection(std::move(target).error()));
-    std::unique_ptr<EasyHandle> handle = impl_->pool.take(target->origin);
-    Exchange exchange = perform_exchange(*handle, request);
-    impl_->pool.put_back(std::move(target->origin), std::move(handle));
+    auto handle = impl_->pool.take(target->origin);
+    if (!handle) return fail(HttpError::connection(std::move(handle).error()));
+    Exchange exchange = perform_exchange(**handle, request);
+    impl_->pool.put_back(std::move(target->origin), std::move(*handle));
     if (exchange.failure) return fail(failure_of(exchange));
     if (!is_redirect(exchange)) return read_reply(std::move(exchange));
     if (redirects == kMaxRedirects) return fail(HttpError::connection(ClientError("too many redirects")));

@@ -12,14 +12,17 @@
 namespace pelk::api {
 namespace {
 
-// Null when the bundle does not read as PEM certificates.
+// Null when the bundle does not read as PEM certificates, or memory ran out.
 X509_STORE* read_store() {
   const std::string_view bundle = root_certificates();
   BIO* input = BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size()));
   X509_STORE* store = X509_STORE_new();
   int count = 0;
-  while (X509* certificate = PEM_read_bio_X509(input, nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, certificate);
+  bool added = input != nullptr && store != nullptr;
+  while (added) {
+    X509* certificate = PEM_read_bio_X509(input, nullptr, nullptr, nullptr);
+    if (certificate == nullptr) break;
+    added = X509_STORE_add_cert(store, certificate) == 1;
     X509_free(certificate);
     ++count;
   }
@@ -27,7 +30,7 @@ X509_STORE* read_store() {
   const bool at_end = ERR_GET_REASON(ERR_peek_last_error()) == PEM_R_NO_START_LINE;
   ERR_clear_error();
   BIO_free(input);
-  if (count == 0 || !at_end) {
+  if (!added || count == 0 || !at_end) {
     X509_STORE_free(store);
     return nullptr;
   }

@@ -1,11 +1,11 @@
 #include "api/url.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
+
+#include "api/client_error_text.hpp"
 
 namespace pelk::api {
 namespace {
@@ -20,7 +20,11 @@ struct CurlTextDeleter {
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
-CURLUcode parse(CURLU* url, const std::string& text) { return curl_url_set(url, CURLUPART_URL, text.c_str(), 0); }
+// A null url is a handle that could not be made.
+CURLUcode parse(CURLU* url, const std::string& text) {
+  if (url == nullptr) return CURLUE_OUT_OF_MEMORY;
+  return curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
+}
 
 std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
   char* text = nullptr;
@@ -40,17 +44,23 @@ std::size_t scheme_length(std::string_view text) {
   return end;
 }
 
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 }  // namespace
 
 // Runs on every request, so the usual URL is read by hand: the scheme and the
 // authority are all the pool needs, and libcurl checks the rest when it sends.
 Result<RequestUrl, ClientError> parse_request_url(std::string_view text) {
+  if (has_control_character(text)) return fail(ClientError("bad uri: control character in the URL"));
   const std::size_t scheme_end = scheme_length(text);
   // No scheme is guessed: "localhost:8888/x" is not taken for an http URL.
   if (scheme_end == 0) return fail(ClientError("bad uri: " + url_problem(std::string(text)).value_or("no scheme")));
   RequestUrl result;
   result.scheme = text.substr(0, scheme_end);
   for (char& c : result.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (result.scheme != "http" && result.scheme != "https") return fail(ClientError("bad uri: unsupported scheme"));
   const std::size_t authority = scheme_end + 3;
   const std::size_t authority_end = std::min(text.find_first_of("/?#", authority), text.size());
   result.origin = result.scheme;
@@ -62,16 +72,24 @@ std::optional<std::string> url_problem(const std::string& text) {
   const CurlUrl url(curl_url());
   const CURLUcode rc = parse(url.get(), text);
   if (rc == CURLUE_OK) return std::nullopt;
-  return curl_url_strerror(rc);
+  return url_problem_text(rc);
+}
+
+std::string url_problem_text(CURLUcode code) {
+  const std::string_view text = curl_url_strerror(code);
+  if (!names_the_library(text)) return std::string(text);
+  return code == CURLUE_LACKS_IDN ? "international host names are not supported" : "malformed URL";
 }
 
 std::optional<std::string> without_credentials(std::string_view url) {
   const CurlUrl parsed(curl_url());
   if (parse(parsed.get(), std::string(url)) != CURLUE_OK) return std::nullopt;
-  curl_url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
-  curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
-  curl_url_set(parsed.get(), CURLUPART_OPTIONS, nullptr, 0);
-  return part(parsed.get(), CURLUPART_URL);
+  for (const CURLUPart credentials : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    if (curl_url_set(parsed.get(), credentials, nullptr, 0) != CURLUE_OK) return std::nullopt;
+  }
+  std::string text = part(parsed.get(), CURLUPART_URL);
+  if (text.empty()) return std::nullopt;
+  return text;
 }
 
 std::optional<std::string> normalized_proxy_url(std::string_view text) {
@@ -79,7 +97,7 @@ std::optional<std::string> normalized_proxy_url(std::string_view text) {
   const CurlUrl url(curl_url());
   // A proxy given without scheme is an http proxy.
   const std::string owned = text.find("://") == std::string_view::npos ? "http://" + std::string(text) : std::string(text);
-  if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   const std::string scheme = part(url.get(), CURLUPART_SCHEME);

@@ -2,6 +2,8 @@
 // Request URLs as the agent needs them: checked before a request is made, and
 // reduced to the origin that pooled connections are kept under.
 
+#include <curl/curl.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +18,18 @@ struct RequestUrl {
   std::string origin;  // the scheme (lower case), "://" and the authority
 };
 
-// Fails with "bad uri: {detail}" for a text that does not begin with a
-// scheme and "://". Everything after that is checked by the transfer.
+// Fails with "bad uri: {detail}" for a text that cannot be sent as it
+// stands: one that holds a control character (NUL included, which would end
+// it early on its way to libcurl), or that does not begin with "http://" or
+// "https://" (in any letter case). Everything after that is checked by the
+// transfer.
 Result<RequestUrl, ClientError> parse_request_url(std::string_view text);
 
-// libcurl's text for what makes the text no URL ("Bad scheme", "Port number
-// was not a decimal number between 0 and 65535"), or nothing when it is one.
+// What makes the text no URL ("Bad scheme", "Port number was not a decimal
+// number between 0 and 65535"), or nothing when it is one.
 std::optional<std::string> url_problem(const std::string& text);
+// The text of a URL parser's code, in words that do not name libcurl.
+std::string url_problem_text(CURLUcode code);
 
 // The URL without user name and password, or nothing when it cannot be read.
 std::optional<std::string> without_credentials(std::string_view url);

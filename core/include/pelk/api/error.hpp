@@ -17,10 +17,21 @@ namespace pelk::api {
 class ClientError final : public Error {
  public:
   explicit ClientError(std::string text) : text_(std::move(text)) {}
+  // "other: out of memory": memory could not be had.
+  static ClientError out_of_memory() {
+    ClientError error("other: out of memory");
+    error.out_of_memory_ = true;
+    return error;
+  }
+
   std::string message() const override { return text_; }
+  // Whether the failure was a lack of memory, which a binding may raise as
+  // its own kind of error.
+  bool is_out_of_memory() const { return out_of_memory_; }
 
  private:
   std::string text_;
+  bool out_of_memory_ = false;
 };
 
 class HttpError final : public Error {
