@@ -6,7 +6,7 @@ namespace pelk {
 
 bool is_out_of_memory(const Error& error) {
   for (const Error* link = &error; link != nullptr; link = link->cause()) {
-    if (dynamic_cast<const OutOfMemory*>(link) != nullptr) return true;
+    if (link->marks_out_of_memory()) return true;
   }
   return false;
 }

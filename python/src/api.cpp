@@ -24,7 +24,7 @@ namespace {
 py::Ref wrap_for_python(Result<json::Value, api::HttpError> reply) {
   if (reply) return to_py(*reply);
   const api::HttpError& error = reply.error();
-  if (error.source() != nullptr && error.source()->is_out_of_memory()) {
+  if (is_out_of_memory(error)) {
     return py::raise(PyExc_MemoryError, "HTTP error: " + error.message());
   }
   if (error.kind() == api::HttpError::Kind::JsonError) return py::raise(PyExc_ValueError, "JSON error: " + error.message());

@@ -249,7 +249,7 @@ TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
     const auto long_line = client()->get(path);
     ASSERT_FALSE(long_line.ok());
     EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
-    EXPECT_FALSE(long_line.error().source()->is_out_of_memory());
+    EXPECT_FALSE(long_line.error().source()->marks_out_of_memory());
     EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
   }
 }

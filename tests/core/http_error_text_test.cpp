@@ -111,13 +111,13 @@ TEST(HttpClientTexts, OutOfMemoryIsToldApart) {
   failure.code = CURLE_OUT_OF_MEMORY;
   for (const ClientError& error : {client_error(failure), setup_error(CURLE_OUT_OF_MEMORY)}) {
     EXPECT_EQ(error.message(), "other: out of memory");
-    EXPECT_TRUE(error.is_out_of_memory());
+    EXPECT_TRUE(error.marks_out_of_memory());
   }
-  EXPECT_FALSE(setup_error(CURLE_NOT_BUILT_IN).is_out_of_memory());
+  EXPECT_FALSE(setup_error(CURLE_NOT_BUILT_IN).marks_out_of_memory());
   // A head line longer than libcurl takes is reported by it as out of memory.
   failure.in_head = true;
   failure.head_bytes = 17;
-  EXPECT_FALSE(client_error(failure).is_out_of_memory());
+  EXPECT_FALSE(client_error(failure).marks_out_of_memory());
   EXPECT_EQ(client_error(failure).message(), "response header is too big: 102417 > 65536");
 }
 

@@ -16,6 +16,8 @@ class Error {
   virtual std::string message() const = 0;
   // The error that caused this one, or null.
   virtual const Error* cause() const { return nullptr; }
+  // Whether this error itself stands for a memory failure.
+  virtual bool marks_out_of_memory() const { return false; }
 };
 
 // Causes are shared, so error values stay cheap to copy.
@@ -41,13 +43,15 @@ class TextError : public Error {
 // allocator would throw, such as a C library's context or handle. It stands
 // in an error chain as the last cause of the error that met the failure, so
 // the chain reads "...: out of memory", and whoever raises the error can ask
-// is_out_of_memory (the Python layer raises MemoryError for it).
+// is_out_of_memory (the Python layer raises MemoryError for it). An error
+// whose text is fixed elsewhere marks itself instead (the HTTP client's).
 class OutOfMemory final : public Error {
  public:
   std::string message() const override { return "out of memory"; }
+  bool marks_out_of_memory() const override { return true; }
 };
 
-// Whether error or one of its causes is an OutOfMemory.
+// Whether error or one of its causes marks a memory failure.
 bool is_out_of_memory(const Error& error);
 
 // The error followed by the text of each cause in turn, joined by ": ".

@@ -25,9 +25,9 @@ class ClientError final : public Error {
   }
 
   std::string message() const override { return text_; }
-  // Whether the failure was a lack of memory, which a binding may raise as
-  // its own kind of error.
-  bool is_out_of_memory() const { return out_of_memory_; }
+  // Its text is the client's, so a lack of memory is marked here rather
+  // than by an OutOfMemory cause.
+  bool marks_out_of_memory() const override { return out_of_memory_; }
 
  private:
   std::string text_;
