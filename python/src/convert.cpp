@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "pelk/json/member_index.hpp"
 #include "py/error.hpp"
 #include "py/object.hpp"
 
@@ -129,7 +130,8 @@ class Reader {
   bool read_dict(py::Handle dict, json::Value& out);
   bool read_mapping(py::Handle mapping, json::Value& out);
   bool read_dataclass(py::Handle object, py::Handle fields, json::Value& out);
-  bool read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members);
+  bool read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members,
+                   json::MemberIndex& index);
 
   int depth_ = 0;
 };
@@ -299,14 +301,16 @@ bool Reader::read_set(py::Handle set, json::Value& out) {
 // A key must be a str; its text names the member. Distinct exact str keys
 // have distinct texts, so such a key is appended without a look for it; a key
 // that may repeat one before it (a str subclass with its own equality, or any
-// key of a mapping's own keys()) replaces the earlier value in its place.
-bool Reader::read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members) {
+// key of a mapping's own keys()) replaces the earlier value in its place,
+// found through index, which serves members alone.
+bool Reader::read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members,
+                         json::MemberIndex& index) {
   auto text = text_from_py(key);
   if (!text) return fail(std::move(text).error());
   json::Value member;
   if (!read(value, member)) return false;
   if (key_may_repeat) {
-    members.insert(std::string(*text), std::move(member));
+    members.insert(*text, std::move(member), index);
   } else {
     members.push_back(std::string(*text), std::move(member));
   }
@@ -332,10 +336,11 @@ bool Reader::read_dict(py::Handle dict, json::Value& out) {
 
   json::Object members;
   members.reserve(static_cast<std::size_t>(size));
+  json::MemberIndex index;
   bool key_may_repeat = false;
   for (std::size_t i = 0; i < snapshot.size(); i += 2) {
     key_may_repeat = key_may_repeat || !PyUnicode_CheckExact(snapshot[i].get());
-    if (!read_member(snapshot[i], snapshot[i + 1], key_may_repeat, members)) return false;
+    if (!read_member(snapshot[i], snapshot[i + 1], key_may_repeat, members, index)) return false;
   }
   out = json::Value(std::move(members));
   return true;
@@ -359,12 +364,13 @@ bool Reader::read_mapping(py::Handle mapping, json::Value& out) {
 
   // keys() may hand out a list that its mapping keeps and changes.
   json::Object members;
+  json::MemberIndex index;
   for (Py_ssize_t i = 0; i < size; ++i) {
     py::Ref key = list_item(keys, i);
     if (!key) return python_error();
     py::Ref value = list_item(values, i);
     if (!value) return python_error();
-    if (!read_member(key, value, true, members)) return false;
+    if (!read_member(key, value, true, members, index)) return false;
   }
   out = json::Value(std::move(members));
   return true;
@@ -382,11 +388,12 @@ bool Reader::read_dataclass(py::Handle object, py::Handle fields, json::Value& o
   py::Ref names = py::Ref::steal(PyDict_Keys(fields.get()));
   if (!names) return python_error();
   json::Object members;
+  json::MemberIndex index;
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(names.get()); ++i) {
     py::Handle name = PyList_GET_ITEM(names.get(), i);
     py::Ref value = py::Ref::steal(PyObject_GetItem(values.get(), name.get()));
     if (!value) return python_error();
-    if (!read_member(name, value, true, members)) return false;
+    if (!read_member(name, value, true, members, index)) return false;
   }
   out = json::Value(std::move(members));
   return true;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pelk/json/member_index.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/types/name.hpp"
 
@@ -251,6 +252,29 @@ TEST(JsonValue, ObjectsCompareAsMaps) {
   a.insert("z", Value());
   EXPECT_EQ(pelk::json::to_string(Value(a)), R"({"x":"new","y":2,"z":null})");
   EXPECT_EQ(a.find("missing"), nullptr);
+}
+
+// Inserting through an index gives what inserting one by one gives: the
+// index catches up with members appended without it, and stays right as it
+// grows past its scan and its first tables.
+TEST(JsonValue, InsertingThroughAnIndexKeepsFirstPlacesAndLastValues) {
+  for (const int size : {5, 17, 3000}) {
+    SCOPED_TRACE(size);
+    Object plain;
+    Object indexed;
+    pelk::json::MemberIndex index;
+    for (int i = 0; i < size; ++i) {
+      const std::string key = "k" + std::to_string(i < size / 2 ? i : (i * 7919) % size);
+      if (i < size / 4) {
+        plain.push_back(key, Value(i));
+        indexed.push_back(key, Value(i));
+      } else {
+        plain.insert(key, Value(i));
+        indexed.insert(std::string_view(key), Value(i), index);
+      }
+    }
+    EXPECT_EQ(pelk::json::to_string(Value(indexed)), pelk::json::to_string(Value(plain)));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "pelk/json/member_index.hpp"
+
 namespace pelk::json {
 
 std::optional<std::uint64_t> Number::as_u64() const {
@@ -75,6 +77,14 @@ void Object::insert(std::string key, Value value) {
     return;
   }
   members_.push_back(Member{std::move(key), std::move(value)});
+}
+
+void Object::insert(std::string_view key, Value value, MemberIndex& index) {
+  if (const auto position = index.find(members_, key)) {
+    members_[*position].value = std::move(value);
+    return;
+  }
+  members_.push_back(Member{std::string(key), std::move(value)});
 }
 
 void Object::push_back(std::string key, Value value) { members_.push_back(Member{std::move(key), std::move(value)}); }

@@ -45,6 +45,7 @@ class Number {
 
 class Value;
 struct Member;
+class MemberIndex;
 class TextDeserializer;
 using Array = std::vector<Value>;
 
@@ -73,6 +74,10 @@ class Object {
   Value* find(std::string_view key);
   // Sets key to value: an existing key keeps its place, a new one goes last.
   void insert(std::string key, Value value);
+  // The same, finding the key through index, which has served this object
+  // alone: for an object built a member at a time, in time linear in its
+  // size.
+  void insert(std::string_view key, Value value, MemberIndex& index);
   // Appends without looking for the key; the caller knows it is new.
   void push_back(std::string key, Value value);
 
