@@ -1,5 +1,9 @@
 #include "pelk/hex.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "pelk/text.hpp"
 
 namespace pelk {
@@ -7,21 +11,53 @@ namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
 
-int nibble(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The two digits of each byte: one lookup per byte.
+constexpr std::array<char, 512> kPairs = [] {
+  std::array<char, 512> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kDigits[b >> 4];
+    pairs[2 * b + 1] = kDigits[b & 0x0f];
+  }
+  return pairs;
+}();
+
+// Digits are told and valued by arithmetic alone, without branches or
+// tables, so that the compiler decodes many at once: large data (a
+// contract's code) decodes faster than the interpreter's bytes.fromhex.
+bool is_digit(std::uint8_t c) {
+  const bool decimal = static_cast<std::uint8_t>(c - '0') < 10;
+  const bool letter = static_cast<std::uint8_t>((c | 0x20) - 'a') < 6;
+  return decimal | letter;
+}
+
+// A digit's value: its low four bits, and 9 more for a letter (bit 6 set).
+std::uint8_t digit_value(std::uint8_t c) { return static_cast<std::uint8_t>((c & 0x0f) + 9 * (c >> 6)); }
+
+// Pairs are decoded in blocks; a block that holds a non-digit is looked at
+// again for the first one.
+constexpr std::size_t kBlockPairs = 64;
+
+HexError first_non_digit(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  while (is_digit(static_cast<std::uint8_t>(text[at]))) ++at;
+  return HexError::invalid_character(static_cast<unsigned char>(text[at]), at);
 }
 
 // Decodes pairs into out (sized text.size() / 2); the first non-digit fails.
 Result<void, HexError> decode_pairs(std::string_view text, std::uint8_t* out) {
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    int high = nibble(static_cast<unsigned char>(text[i]));
-    if (high < 0) return fail(HexError::invalid_character(static_cast<unsigned char>(text[i]), i));
-    int low = nibble(static_cast<unsigned char>(text[i + 1]));
-    if (low < 0) return fail(HexError::invalid_character(static_cast<unsigned char>(text[i + 1]), i + 1));
-    out[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t pairs = text.size() / 2;
+  for (std::size_t start = 0; start < pairs; start += kBlockPairs) {
+    const std::size_t end = std::min(pairs, start + kBlockPairs);
+    // A byte, not a bool: the compiler vectorizes no reduction of a bool.
+    std::uint8_t non_digits = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      const std::uint8_t high = in[2 * i];
+      const std::uint8_t low = in[2 * i + 1];
+      non_digits |= static_cast<std::uint8_t>(!is_digit(high) | !is_digit(low));
+      out[i] = static_cast<std::uint8_t>(digit_value(high) << 4 | digit_value(low));
+    }
+    if (non_digits != 0) return fail(first_non_digit(text, 2 * start));
   }
   return {};
 }
@@ -39,11 +75,12 @@ std::string HexError::message() const {
 }
 
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes) {
-  std::size_t at = out.size();
-  out.resize(at + bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out[at++] = kDigits[b >> 4];
-    out[at++] = kDigits[b & 0x0f];
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 2);
+  char* at = out.data() + start;
+  for (const std::uint8_t b : bytes) {
+    std::memcpy(at, &kPairs[2 * b], 2);
+    at += 2;
   }
 }
 
