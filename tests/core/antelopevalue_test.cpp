@@ -154,7 +154,7 @@ TEST(AntelopeValue, RoundTripsThroughJsonTextAndBinary) {
     // kinds (an extended asset's is a JSON document). float128 has none.
     if (c.type == T::Float128) continue;
     const json::Value out = value.to_variant();
-    const std::string text = out.is_string() ? *out.as_string() : c.json;
+    const std::string text = out.is_string() ? std::string(*out.as_string()) : c.json;
     auto from_text = AntelopeValue::from_str(c.type, text);
     ASSERT_TRUE(from_text.ok()) << full_error_message(from_text.error());
     EXPECT_EQ(*from_text, value);

@@ -21,8 +21,8 @@ std::string quoted(std::string_view text) {
 Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceLines& lines) {
   const json::Value* console = action_trace.find("console");
   if (console == nullptr) return {};
-  PELK_TRY(const std::string* text, check(console->as_string()));
-  if (!text->empty()) lines.push_back(quoted(*text));
+  PELK_TRY(const std::string_view text, check(console->as_string()));
+  if (!text.empty()) lines.push_back(quoted(text));
   return {};
 }
 
@@ -64,8 +64,8 @@ void for_each_piece(std::string_view text, F&& f) {
 }
 
 void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded) {
-  const std::string* id = trace.member_or_null("transaction_id").as_string();
-  if (id == nullptr) {
+  const auto id = trace.member_or_null("transaction_id").as_string();
+  if (!id) {
     PELK_NAMED_EVENT(Level::Warn, events::kTarget, events::kNoTransactionId,
                      diag::Field{"message", "no transaction ID in nodeos log"});
     return;
@@ -73,7 +73,7 @@ void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded
   const Level level = succeeded ? Level::Debug : Level::Warn;
   if (!diag::enabled(level, events::kTarget)) return;
   diag::emit_named(level, events::kTarget, succeeded ? events::kConsoleHeader : events::kFailureHeader,
-                   {diag::Field{"message", "Console output for tx: " + *id}});
+                   {diag::Field{"message", "Console output for tx: " + std::string(*id)}});
   const std::string_view line_event = succeeded ? events::kConsoleLine : events::kFailureLine;
   for (const std::string& line : lines) {
     for_each_piece(line, [&](std::string_view piece) {

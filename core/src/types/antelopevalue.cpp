@@ -88,8 +88,8 @@ struct Builtin {
 
   static Result<AntelopeValue, InvalidValue> from_json(const json::Value& v) {
     if constexpr (requires { Codec::kJsonString; }) {
-      const std::string* text = v.as_string();
-      if (text == nullptr) return fail(InvalidValue::incompatible_variant_types(A, v));
+      const auto text = v.as_string();
+      if (!text) return fail(InvalidValue::incompatible_variant_types(A, v));
       if constexpr (Codec::kJsonString == codec::JsonString::AsText) {
         return from_text(*text);
       } else {

@@ -3,6 +3,7 @@
 // contracts' console output on success, the node's explanation on refusal,
 // and logging either to the diagnostics under the target "pelk::chain".
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ template <class T>
 Result<const T*, TraceLines> check(const T* value) {
   if (value == nullptr) return fail(TraceLines{"malformed trace"});
   return value;
+}
+template <class T>
+Result<T, TraceLines> check(std::optional<T> value) {
+  if (!value) return fail(TraceLines{"malformed trace"});
+  return *value;
 }
 
 // A "processed" trace gives the non-empty console texts of its action traces

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -92,11 +93,28 @@ class Object {
   std::vector<Member> members_;
 };
 
+// A text that a value refers to without owning it. Whoever makes the value
+// keeps the text alive and unchanged for as long as the value, wherever it
+// is moved, is used; a copy of the value owns its text.
+struct BorrowedText {
+  std::string_view text;
+  friend bool operator==(const BorrowedText&, const BorrowedText&) = default;
+};
+
 class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
   Value() = default;
+  Value(const Value& other) : data_(owned(other.data_)) {}
+  Value(Value&& other) noexcept = default;
+  Value& operator=(const Value& other) {
+    data_ = owned(other.data_);
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept = default;
+  ~Value() = default;
+
   Value(std::nullptr_t) {}
   Value(bool b) : data_(b) {}
   // A float that is not finite has no JSON form: it becomes null.
@@ -111,10 +129,14 @@ class Value {
   Value(const std::string& s) : data_(std::in_place_type<std::string>, s) {}
   Value(std::string_view s) : data_(std::in_place_type<std::string>, s) {}
   Value(const char* s) : data_(std::in_place_type<std::string>, s) {}
+  explicit Value(BorrowedText s) : data_(s) {}
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
-  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  Kind kind() const {
+    const std::size_t index = data_.index();
+    return index == kBorrowedIndex ? Kind::String : static_cast<Kind>(index);
+  }
   bool is_null() const { return kind() == Kind::Null; }
   bool is_bool() const { return kind() == Kind::Bool; }
   bool is_number() const { return kind() == Kind::Number; }
@@ -125,7 +147,12 @@ class Value {
   // Each returns null when the value is of another kind.
   const bool* as_bool() const { return std::get_if<bool>(&data_); }
   const Number* as_number() const { return std::get_if<Number>(&data_); }
-  const std::string* as_string() const { return std::get_if<std::string>(&data_); }
+  // A text, owned or borrowed, lives as long as the value.
+  std::optional<std::string_view> as_string() const {
+    if (const std::string* owned = std::get_if<std::string>(&data_)) return *owned;
+    if (const BorrowedText* borrowed = std::get_if<BorrowedText>(&data_)) return borrowed->text;
+    return std::nullopt;
+  }
   const Array* as_array() const { return std::get_if<Array>(&data_); }
   const Object* as_object() const { return std::get_if<Object>(&data_); }
   Array* as_array() { return std::get_if<Array>(&data_); }
@@ -137,14 +164,31 @@ class Value {
   const Value* find(std::string_view key) const;
   const Value& member_or_null(std::string_view key) const;
 
-  friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+  // An owned and a borrowed text are equal when their texts are.
+  friend bool operator==(const Value& a, const Value& b) {
+    if (a.is_string() && b.is_string()) return *a.as_string() == *b.as_string();
+    return a.data_ == b.data_;
+  }
 
   // Hands the value to a writer of the generic serialization interface.
   template <class W>
   void serialize(W& w) const;
 
  private:
-  std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
+  // The alternatives in the order of Kind, then the borrowed text.
+  using Data = std::variant<std::monostate, bool, Number, std::string, Array, Object, BorrowedText>;
+  static constexpr std::size_t kBorrowedIndex = 6;
+  static_assert(std::is_same_v<std::variant_alternative_t<kBorrowedIndex, Data>, BorrowedText>);
+
+  // data, with a borrowed text copied: what a copy of a value holds.
+  static Data owned(const Data& data) {
+    if (const BorrowedText* borrowed = std::get_if<BorrowedText>(&data)) {
+      return Data(std::in_place_type<std::string>, borrowed->text);
+    }
+    return data;
+  }
+
+  Data data_;
 };
 
 struct Member {
