@@ -1,29 +1,18 @@
 #include "pelk/hex.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include "pelk/text.hpp"
 
 namespace pelk {
 namespace {
 
-constexpr char kDigits[] = "0123456789abcdef";
+// Digits are made, told and valued by arithmetic alone, without branches or
+// tables, so that the compiler handles many at once: large data (a
+// contract's code) goes to and from hex faster than the interpreter's
+// bytes.hex and bytes.fromhex.
+char digit(std::uint8_t value) { return static_cast<char>(value < 10 ? '0' + value : 'a' - 10 + value); }
 
-// The two digits of each byte: one lookup per byte.
-constexpr std::array<char, 512> kPairs = [] {
-  std::array<char, 512> pairs{};
-  for (std::size_t b = 0; b < 256; ++b) {
-    pairs[2 * b] = kDigits[b >> 4];
-    pairs[2 * b + 1] = kDigits[b & 0x0f];
-  }
-  return pairs;
-}();
-
-// Digits are told and valued by arithmetic alone, without branches or
-// tables, so that the compiler decodes many at once: large data (a
-// contract's code) decodes faster than the interpreter's bytes.fromhex.
 bool is_digit(std::uint8_t c) {
   const bool decimal = static_cast<std::uint8_t>(c - '0') < 10;
   const bool letter = static_cast<std::uint8_t>((c | 0x20) - 'a') < 6;
@@ -78,9 +67,9 @@ void append_hex(std::string& out, std::span<const std::uint8_t> bytes) {
   const std::size_t start = out.size();
   out.resize(start + bytes.size() * 2);
   char* at = out.data() + start;
-  for (const std::uint8_t b : bytes) {
-    std::memcpy(at, &kPairs[2 * b], 2);
-    at += 2;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    at[2 * i] = digit(bytes[i] >> 4);
+    at[2 * i + 1] = digit(bytes[i] & 0x0f);
   }
 }
 

@@ -22,6 +22,10 @@ constexpr char kRecursionMessage[] = "maximum recursion depth exceeded while con
 
 constexpr Py_ssize_t kMostItemsReserved = 4096;
 
+// A shorter text fits a std::string's own buffer: copying it costs less than
+// holding its str.
+constexpr std::size_t kShortestBorrowed = 16;
+
 constexpr char kOutOfRange[] = "JSON number out of range";
 constexpr char kByteArray[] = "invalid type: byte array, expected any valid JSON value";
 constexpr char kIntTooLarge[] = "Python int larger than 128 bits";
@@ -85,11 +89,13 @@ py::Ref list_item(py::Handle list, Py_ssize_t i) {
 }
 
 // Reads one object. The first failure is kept in error and ends the whole
-// reading; out is then left in any state and dropped by the caller.
+// reading; out is then left in any state and dropped by the caller. The
+// texts that out borrows belong to the str objects in owners.
 class Reader {
  public:
   bool read(py::Handle object, json::Value& out);
   std::optional<ConvertError> error;
+  std::vector<py::Ref> owners;
 
  private:
   // One level of nesting, entered for each container read.
@@ -238,10 +244,17 @@ bool Reader::read_int_beyond_64_bits(py::Handle object) {
   return fail(ConvertError::custom(kOutOfRange));
 }
 
+// A str's UTF-8 text stays where it is while the str lives, and a str that
+// is held cannot be changed in place.
 bool Reader::read_str(py::Handle object, json::Value& out) {
   const auto text = py::utf8(object);
   if (!text) return python_error();
-  out = json::Value(*text);
+  if (text->size() < kShortestBorrowed) {
+    out = json::Value(*text);
+  } else {
+    owners.push_back(py::Ref::borrow(object));
+    out = json::Value(json::BorrowedText{*text});
+  }
   return true;
 }
 
@@ -444,11 +457,11 @@ py::Ref ConvertError::raise() && {
 // ---------------------------------------------------------------------------
 // Reading
 
-Result<json::Value, ConvertError> json_from_py(py::Handle object) {
+Result<BorrowedJson, ConvertError> json_from_py(py::Handle object) {
   Reader reader;
   json::Value out;
   if (!reader.read(object, out)) return fail(std::move(*reader.error));
-  return out;
+  return BorrowedJson(std::move(out), std::move(reader.owners));
 }
 
 Result<std::string_view, ConvertError> text_from_py(py::Handle object) {
