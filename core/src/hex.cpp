@@ -66,10 +66,13 @@ std::string HexError::message() const {
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes) {
   const std::size_t start = out.size();
   out.resize(start + bytes.size() * 2);
-  char* at = out.data() + start;
+  write_hex(bytes, out.data() + start);
+}
+
+void write_hex(std::span<const std::uint8_t> bytes, char* out) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    at[2 * i] = digit(bytes[i] >> 4);
-    at[2 * i + 1] = digit(bytes[i] & 0x0f);
+    out[2 * i] = digit(bytes[i] >> 4);
+    out[2 * i + 1] = digit(bytes[i] & 0x0f);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "pelk/hex.hpp"
 #include "pelk/json/member_index.hpp"
 #include "py/error.hpp"
 #include "py/object.hpp"
@@ -480,6 +481,14 @@ void PyWriter::int64(std::int64_t value) { put(py::Ref::steal(PyLong_FromLongLon
 void PyWriter::uint64(std::uint64_t value) { put(py::Ref::steal(PyLong_FromUnsignedLongLong(value))); }
 void PyWriter::float64(double value) { put(py::Ref::steal(PyFloat_FromDouble(value))); }
 void PyWriter::string(std::string_view text) { put(py::str(text)); }
+
+// The digits go straight into a new str, which holds ASCII alone.
+void PyWriter::hex(std::span<const std::uint8_t> bytes) {
+  if (failed_) return;
+  py::Ref text = py::Ref::steal(PyUnicode_New(2 * static_cast<Py_ssize_t>(bytes.size()), 127));
+  if (text) write_hex(bytes, static_cast<char*>(PyUnicode_DATA(text.get())));
+  put(std::move(text));
+}
 
 void PyWriter::begin_seq(std::size_t n) {
   open(Container::List, failed_ ? py::Ref() : py::Ref::steal(PyList_New(static_cast<Py_ssize_t>(n))));

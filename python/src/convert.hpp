@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,7 @@ class PyWriter {
   void uint64(std::uint64_t value);
   void float64(double value);
   void string(std::string_view text);
+  void hex(std::span<const std::uint8_t> bytes);
   void begin_seq(std::size_t n);
   void end_seq() { close(); }
   void begin_tuple(std::size_t n);

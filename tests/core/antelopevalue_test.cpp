@@ -145,6 +145,8 @@ TEST(AntelopeValue, RoundTripsThroughJsonTextAndBinary) {
     ASSERT_TRUE(decoded.ok()) << full_error_message(decoded.error());
     EXPECT_EQ(*decoded, value);
     EXPECT_EQ(in.remaining(), 0u);
+    // The value handed over (byte data gives up its bytes) has the same form.
+    EXPECT_EQ(json::to_string(std::move(*decoded).to_variant()), c.json);
 
     auto again = AntelopeValue::from_variant(c.type, value.to_variant());
     ASSERT_TRUE(again.ok()) << full_error_message(again.error());

@@ -254,6 +254,32 @@ TEST(JsonValue, ObjectsCompareAsMaps) {
   EXPECT_EQ(a.find("missing"), nullptr);
 }
 
+// A borrowed text and byte data given as bytes are texts like any other: in
+// kind, equality and written form. A copy owns its text, so that it outlives
+// the text it was borrowed from.
+TEST(JsonValue, TextsHeldEveryWayAreTextsAlike) {
+  std::string source = "a borrowed text";
+  const Value borrowed(pelk::json::BorrowedText{source});
+  const Value hex(pelk::json::HexOf{{0xab, 0x01, 0xff}});
+  for (const Value* text : {&borrowed, &hex}) EXPECT_EQ(text->kind(), Value::Kind::String);
+  EXPECT_EQ(borrowed, Value("a borrowed text"));
+  EXPECT_EQ(*hex.as_string(), "ab01ff");
+  EXPECT_EQ(hex, Value("ab01ff"));
+  EXPECT_NE(hex, Value("AB01FF"));
+  EXPECT_NE(borrowed, hex);
+  EXPECT_EQ(pelk::json::to_string(borrowed), R"("a borrowed text")");
+  EXPECT_EQ(pelk::json::to_string(hex), R"("ab01ff")");
+
+  Array items;
+  items.emplace_back(pelk::json::BorrowedText{source});
+  const Value copy = borrowed;
+  const Array copied_items = items;
+  source[0] = 'A';
+  EXPECT_EQ(*borrowed.as_string(), "A borrowed text");
+  EXPECT_EQ(*copy.as_string(), "a borrowed text");
+  EXPECT_EQ(*copied_items[0].as_string(), "a borrowed text");
+}
+
 // Inserting through an index gives what inserting one by one gives: the
 // index catches up with members appended without it, and stays right as it
 // grows past its scan and its first tables.

@@ -267,6 +267,14 @@ void TextWriter::string(std::string_view text) {
   append_quoted(out_, text);
 }
 
+// Hex digits need no escapes.
+void TextWriter::hex(std::span<const std::uint8_t> bytes) {
+  before_value();
+  out_ += '"';
+  append_hex(out_, bytes);
+  out_ += '"';
+}
+
 void TextWriter::key(std::string_view text) {
   before_value();
   append_quoted(out_, text);
@@ -311,13 +319,13 @@ void TextWriter::close(char bracket) {
 void ValueBuilder::begin_seq(std::size_t n) {
   Array items;
   items.reserve(n);
-  stack_.push_back(Frame{Value(std::move(items)), {}});
+  stack_.push_back(Frame{Value(std::move(items)), {}, {}});
 }
 
 void ValueBuilder::begin_map(std::size_t n) {
   Object members;
   members.reserve(n);
-  stack_.push_back(Frame{Value(std::move(members)), {}});
+  stack_.push_back(Frame{Value(std::move(members)), {}, {}});
 }
 
 void ValueBuilder::key(std::string_view text) {
@@ -334,7 +342,7 @@ void ValueBuilder::put(Value value) {
   if (Array* items = top.container.as_array()) {
     items->push_back(std::move(value));
   } else {
-    top.container.as_object()->insert(std::move(top.key), std::move(value));
+    top.container.as_object()->insert(std::string_view(top.key), std::move(value), top.index);
     top.key.clear();
   }
 }

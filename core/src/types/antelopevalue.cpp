@@ -236,8 +236,14 @@ Result<AntelopeValue, InvalidValue> AntelopeValue::from_variant(AntelopeType typ
   return visit(type, [&]<AntelopeType A>(AntelopeTypeTag<A>) { return Builtin<A>::from_json(v); });
 }
 
-json::Value AntelopeValue::to_variant() const {
+json::Value AntelopeValue::to_variant() const& {
   return visit(type(), [&]<AntelopeType A>(AntelopeTypeTag<A>) { return Builtin<A>::to_json(*get_if<A>()); });
+}
+
+json::Value AntelopeValue::to_variant() && {
+  constexpr auto kBytes = static_cast<std::size_t>(AntelopeType::Bytes);
+  if (Bytes* bytes = std::get_if<kBytes>(&storage_)) return json::Value(json::HexOf{std::move(*bytes).release()});
+  return to_variant();
 }
 
 void AntelopeValue::to_bin(Bytes& out) const {

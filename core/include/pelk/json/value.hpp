@@ -5,13 +5,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "pelk/serialize.hpp"
 
 namespace pelk::json {
 
@@ -101,6 +105,14 @@ struct BorrowedText {
   friend bool operator==(const BorrowedText&, const BorrowedText&) = default;
 };
 
+// Byte data as its JSON string shows it, the lower-case hex of the bytes,
+// given as the bytes themselves: a writer with hex() writes the digits
+// straight from them, so that large data (a contract's code) is never held
+// as text in between. The text is made when it is first asked for.
+struct HexOf {
+  std::vector<std::uint8_t> bytes;
+};
+
 class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
@@ -130,12 +142,13 @@ class Value {
   Value(std::string_view s) : data_(std::in_place_type<std::string>, s) {}
   Value(const char* s) : data_(std::in_place_type<std::string>, s) {}
   explicit Value(BorrowedText s) : data_(s) {}
+  explicit Value(HexOf hex);
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
   Kind kind() const {
     const std::size_t index = data_.index();
-    return index == kBorrowedIndex ? Kind::String : static_cast<Kind>(index);
+    return index >= kBorrowedIndex ? Kind::String : static_cast<Kind>(index);
   }
   bool is_null() const { return kind() == Kind::Null; }
   bool is_bool() const { return kind() == Kind::Bool; }
@@ -147,10 +160,11 @@ class Value {
   // Each returns null when the value is of another kind.
   const bool* as_bool() const { return std::get_if<bool>(&data_); }
   const Number* as_number() const { return std::get_if<Number>(&data_); }
-  // A text, owned or borrowed, lives as long as the value.
+  // A text, owned, borrowed or made from bytes, lives as long as the value.
   std::optional<std::string_view> as_string() const {
     if (const std::string* owned = std::get_if<std::string>(&data_)) return *owned;
     if (const BorrowedText* borrowed = std::get_if<BorrowedText>(&data_)) return borrowed->text;
+    if (const auto* hex = std::get_if<std::shared_ptr<const HexText>>(&data_)) return text_of(**hex);
     return std::nullopt;
   }
   const Array* as_array() const { return std::get_if<Array>(&data_); }
@@ -164,7 +178,7 @@ class Value {
   const Value* find(std::string_view key) const;
   const Value& member_or_null(std::string_view key) const;
 
-  // An owned and a borrowed text are equal when their texts are.
+  // Texts are equal when their texts are, whichever way each is held.
   friend bool operator==(const Value& a, const Value& b) {
     if (a.is_string() && b.is_string()) return *a.as_string() == *b.as_string();
     return a.data_ == b.data_;
@@ -175,8 +189,16 @@ class Value {
   void serialize(W& w) const;
 
  private:
-  // The alternatives in the order of Kind, then the borrowed text.
-  using Data = std::variant<std::monostate, bool, Number, std::string, Array, Object, BorrowedText>;
+  // The bytes of a HexOf and, once asked for, their text. Shared by copies:
+  // neither changes once made.
+  class HexText;
+  static std::string_view text_of(const HexText& hex);
+  static std::span<const std::uint8_t> bytes_of(const HexText& hex);
+
+  // The alternatives in the order of Kind, then the other ways of holding a
+  // text.
+  using Data = std::variant<std::monostate, bool, Number, std::string, Array, Object, BorrowedText,
+                            std::shared_ptr<const HexText>>;
   static constexpr std::size_t kBorrowedIndex = 6;
   static_assert(std::is_same_v<std::variant_alternative_t<kBorrowedIndex, Data>, BorrowedText>);
 
@@ -225,7 +247,13 @@ void Value::serialize(W& w) const {
       }
       return;
     }
-    case Kind::String: w.string(*as_string()); return;
+    case Kind::String:
+      if (const auto* hex = std::get_if<std::shared_ptr<const HexText>>(&data_)) {
+        serialize_hex(w, bytes_of(**hex));
+      } else {
+        w.string(*as_string());
+      }
+      return;
     case Kind::Array:
       w.begin_seq(as_array()->size());
       for (const Value& item : *as_array()) item.serialize(w);

@@ -8,10 +8,12 @@
 //   json::to_value(asset)               a Value with the same members
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pelk/json/member_index.hpp"
 #include "pelk/json/value.hpp"
 #include "pelk/serialize.hpp"
 
@@ -56,6 +58,7 @@ class TextWriter {
   void uint64(std::uint64_t value);
   void float64(double value);
   void string(std::string_view text);
+  void hex(std::span<const std::uint8_t> bytes);
   void begin_seq(std::size_t n) { open('[', n); }
   void end_seq() { close(']'); }
   void begin_tuple(std::size_t n) { open('[', n); }
@@ -104,7 +107,8 @@ class ValueBuilder {
  private:
   struct Frame {
     Value container;
-    std::string key;  // the key of the object member being written
+    std::string key;    // the key of the object member being written
+    MemberIndex index;  // finds a repeated key in a large object
   };
   void put(Value value);
   void finish_container();
