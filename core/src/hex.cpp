@@ -13,9 +13,11 @@ namespace {
 // bytes.hex and bytes.fromhex.
 char digit(std::uint8_t value) { return static_cast<char>(value < 10 ? '0' + value : 'a' - 10 + value); }
 
-bool is_digit(std::uint8_t c) {
-  const bool decimal = static_cast<std::uint8_t>(c - '0') < 10;
-  const bool letter = static_cast<std::uint8_t>((c | 0x20) - 'a') < 6;
+// 1 for a digit of either case, else 0: a number, not a bool, as the
+// compiler vectorizes no reduction of bools.
+std::uint8_t is_digit(std::uint8_t c) {
+  const std::uint8_t decimal = static_cast<std::uint8_t>(c - '0') < 10;
+  const std::uint8_t letter = static_cast<std::uint8_t>((c | 0x20) - 'a') < 6;
   return decimal | letter;
 }
 
@@ -38,15 +40,14 @@ Result<void, HexError> decode_pairs(std::string_view text, std::uint8_t* out) {
   const std::size_t pairs = text.size() / 2;
   for (std::size_t start = 0; start < pairs; start += kBlockPairs) {
     const std::size_t end = std::min(pairs, start + kBlockPairs);
-    // A byte, not a bool: the compiler vectorizes no reduction of a bool.
-    std::uint8_t non_digits = 0;
+    std::uint8_t all_digits = 1;
     for (std::size_t i = start; i < end; ++i) {
       const std::uint8_t high = in[2 * i];
       const std::uint8_t low = in[2 * i + 1];
-      non_digits |= static_cast<std::uint8_t>(!is_digit(high) | !is_digit(low));
+      all_digits &= is_digit(high) & is_digit(low);
       out[i] = static_cast<std::uint8_t>(digit_value(high) << 4 | digit_value(low));
     }
-    if (non_digits != 0) return fail(first_non_digit(text, 2 * start));
+    if (all_digits == 0) return fail(first_non_digit(text, 2 * start));
   }
   return {};
 }

@@ -160,7 +160,7 @@ class Value {
   // Each returns null when the value is of another kind.
   const bool* as_bool() const { return std::get_if<bool>(&data_); }
   const Number* as_number() const { return std::get_if<Number>(&data_); }
-  // A text, owned, borrowed or made from bytes, lives as long as the value.
+  // The text, however the value holds it; valid for as long as the value.
   std::optional<std::string_view> as_string() const {
     if (const std::string* owned = std::get_if<std::string>(&data_)) return *owned;
     if (const BorrowedText* borrowed = std::get_if<BorrowedText>(&data_)) return borrowed->text;
