@@ -6,6 +6,7 @@ Each figure is the best of several runs, in microseconds per call.
 """
 
 import argparse
+import inspect
 import json
 import os
 import pathlib
@@ -93,10 +94,7 @@ def peak():
     with open("/proc/self/status") as status:
         return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
 
-def setcode(code_hex):
-    return Action("eosio", "setcode", ("eosio", "active"),
-                  {{"account": "eosio", "vmtype": 0, "vmversion": 0, "code": code_hex}})
-
+{inspect.getsource(setcode)}
 setcode("00")  # reads the registry's ABI
 code_hex = "00ff1e2d" * ({CODE_SIZE} // 4)
 before = peak()
