@@ -6,12 +6,15 @@ Each figure is the best of several runs, in microseconds per call.
 """
 
 import argparse
+import inspect
 import json
+import os
 import pathlib
 import socket
 import subprocess
 import sys
 import timeit
+import types
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "support"))
 
@@ -63,6 +66,78 @@ def raw_get(port, path):
             pass
 
 
+def in_turns(*functions, number, repeat=7, turns=3):
+    """The best of each function's figures, taken in turns, as other work on
+    the machine comes and goes."""
+    best = [float("inf")] * len(functions)
+    for _ in range(turns):
+        best = [min(b, microseconds(f, number, repeat)) for b, f in zip(best, functions)]
+    return best
+
+
+CODE_SIZE = 10 * 1024 * 1024
+
+
+def setcode(code_hex):
+    return Action("eosio", "setcode", ("eosio", "active"),
+                  {"account": "eosio", "vmtype": 0, "vmversion": 0, "code": code_hex})
+
+
+# Run in a fresh interpreter, so that the peak before making the action is
+# what it holds then: the hex text, made in one piece. The peak is the
+# process's own (VmHWM): ru_maxrss of a process just started counts the
+# memory of the process that started it.
+PEAK_OF_SETCODE = f"""
+from pelk.chain import Action
+
+def peak():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
+
+{inspect.getsource(setcode)}
+setcode("00")  # reads the registry's ABI
+code_hex = "00ff1e2d" * ({CODE_SIZE} // 4)
+before = peak()
+action = setcode(code_hex)
+print(peak() - before)
+"""
+
+
+def report_large_code():
+    """An eosio::setcode action whose code is 10 MiB, against the
+    interpreter's own hex conversions of the same data."""
+    code = os.urandom(CODE_SIZE)
+    code_hex = code.hex()
+    action = setcode(code_hex)
+    assert action.decode_data()["code"] == code_hex
+    fromhex, make = in_turns(lambda: bytes.fromhex(code_hex), lambda: setcode(code_hex), number=1)
+    to_hex, decode = in_turns(code.hex, action.decode_data, number=1)
+    peak = subprocess.run([sys.executable, "-c", PEAK_OF_SETCODE], check=True, capture_output=True,
+                          text=True).stdout
+    print(f"eosio::setcode with {CODE_SIZE / 2**20:.0f} MiB of code, given as hex:")
+    report("  Action(eosio, setcode, ..., dict)", make)
+    report("  bytes.fromhex of the same text", fromhex)
+    report("  ratio", make / fromhex, 1.5, unit="x")
+    report("  Action.decode_data()", decode)
+    report("  bytes.hex of the same data", to_hex)
+    report("  ratio", decode / to_hex, 1.3, unit="x")
+    report("  peak memory of making the action, per byte of code", int(peak) / CODE_SIZE, 3.0, unit="x")
+
+
+def report_large_mapping():
+    """Action data of 40,000 members, from a dict and from a mapping that is
+    not one; the converter looks for repeated keys only in the mapping."""
+    data = dict(TRANSFER, **{f"extra{i}": i for i in range(40000)})
+    mapping = types.MappingProxyType(data)
+    from_dict, from_mapping = in_turns(lambda: Action("eosio.token", "transfer", ("alice", "active"), data),
+                                       lambda: Action("eosio.token", "transfer", ("alice", "active"), mapping),
+                                       number=3)
+    print("a transfer's data with 40,000 more members:")
+    report("  Action(...) from a dict", from_dict)
+    report("  Action(...) from a types.MappingProxyType of it", from_mapping)
+    report("  ratio", from_mapping / from_dict, 5.0, unit="x")
+
+
 def report(name, figure, limit=None, unit="us"):
     verdict = "" if limit is None else ("  ok" if figure <= limit else f"  OVER {limit}")
     print(f"{name:<62} {figure:10.3f} {unit}{verdict}")
@@ -80,6 +155,8 @@ def main():
     one_transfer = {"actions": [TRANSFER_ACTION]}
     report("Transaction(dict with one transfer) and bytes()",
            microseconds(lambda: bytes(Transaction(one_transfer)), 20000), 5.0)
+    report_large_mapping()
+    report_large_code()
 
     with ServerProcess() as server:
         server.script("/v1/chain/get_info", body=CHAIN_INFO)

@@ -164,8 +164,8 @@ Result<T, ConversionError> NegativeHex<T>::from_hex_str(std::string_view text) {
 
 template <SignedFixedInt T>
 Result<T, ConversionError> variant_to_int(const json::Value& value) {
-  if (const std::string* text = value.as_string()) {
-    if (has_hex_prefix(*text)) return NegativeHex<T>::from_hex_str(std::string_view(*text).substr(2));
+  if (const auto text = value.as_string()) {
+    if (has_hex_prefix(*text)) return NegativeHex<T>::from_hex_str(text->substr(2));
     return str_to_int<T>(*text);
   }
   if (const json::Number* number = value.as_number(); number && is_integer(*number)) {
@@ -187,10 +187,10 @@ Result<T, ConversionError> variant_to_uint(const json::Value& value) {
       return static_cast<T>(*n);
     }
   }
-  if (const std::string* text = value.as_string()) {
+  if (const auto text = value.as_string()) {
     if (has_hex_prefix(*text)) {
-      const auto n = read_hex<T>(std::string_view(*text).substr(2));
-      if (!n) return fail(ConversionError::hex_int(*text, IntTraits<T>::name));
+      const auto n = read_hex<T>(text->substr(2));
+      if (!n) return fail(ConversionError::hex_int(std::string(*text), IntTraits<T>::name));
       return *n;
     }
     return str_to_int<T>(*text);
@@ -214,16 +214,16 @@ Result<T, ConversionError> variant_to_float(const json::Value& value) {
       return wide;
     }
   }
-  if (const std::string* text = value.as_string()) {
+  if (const auto text = value.as_string()) {
     auto parsed = parse_float<T>(*text);
-    if (!parsed) return fail(ConversionError::invalid_float(*text, parsed.error()));
+    if (!parsed) return fail(ConversionError::invalid_float(std::string(*text), parsed.error()));
     return *parsed;
   }
   return fail(ConversionError::incompatible_variant_types(single ? "f32" : "f64", value));
 }
 
 Result<std::string_view, ConversionError> variant_to_str(const json::Value& value) {
-  if (const std::string* text = value.as_string()) return std::string_view(*text);
+  if (const auto text = value.as_string()) return *text;
   return fail(ConversionError::incompatible_variant_types("&str", value));
 }
 

@@ -1,27 +1,53 @@
 #include "pelk/hex.hpp"
 
+#include <algorithm>
+
 #include "pelk/text.hpp"
 
 namespace pelk {
 namespace {
 
-constexpr char kDigits[] = "0123456789abcdef";
+// Digits are made, told and valued by arithmetic alone, without branches or
+// tables, so that the compiler handles many at once: large data (a
+// contract's code) goes to and from hex faster than the interpreter's
+// bytes.hex and bytes.fromhex.
+char digit(std::uint8_t value) { return static_cast<char>(value < 10 ? '0' + value : 'a' - 10 + value); }
 
-int nibble(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// 1 for a digit of either case, else 0: a number, not a bool, as the
+// compiler vectorizes no reduction of bools.
+std::uint8_t is_digit(std::uint8_t c) {
+  const std::uint8_t decimal = static_cast<std::uint8_t>(c - '0') < 10;
+  const std::uint8_t letter = static_cast<std::uint8_t>((c | 0x20) - 'a') < 6;
+  return decimal | letter;
+}
+
+// A digit's value: its low four bits, and 9 more for a letter (bit 6 set).
+std::uint8_t digit_value(std::uint8_t c) { return static_cast<std::uint8_t>((c & 0x0f) + 9 * (c >> 6)); }
+
+// Pairs are decoded in blocks; a block that holds a non-digit is looked at
+// again for the first one.
+constexpr std::size_t kBlockPairs = 64;
+
+HexError first_non_digit(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  while (is_digit(static_cast<std::uint8_t>(text[at]))) ++at;
+  return HexError::invalid_character(static_cast<unsigned char>(text[at]), at);
 }
 
 // Decodes pairs into out (sized text.size() / 2); the first non-digit fails.
 Result<void, HexError> decode_pairs(std::string_view text, std::uint8_t* out) {
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    int high = nibble(static_cast<unsigned char>(text[i]));
-    if (high < 0) return fail(HexError::invalid_character(static_cast<unsigned char>(text[i]), i));
-    int low = nibble(static_cast<unsigned char>(text[i + 1]));
-    if (low < 0) return fail(HexError::invalid_character(static_cast<unsigned char>(text[i + 1]), i + 1));
-    out[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t pairs = text.size() / 2;
+  for (std::size_t start = 0; start < pairs; start += kBlockPairs) {
+    const std::size_t end = std::min(pairs, start + kBlockPairs);
+    std::uint8_t all_digits = 1;
+    for (std::size_t i = start; i < end; ++i) {
+      const std::uint8_t high = in[2 * i];
+      const std::uint8_t low = in[2 * i + 1];
+      all_digits &= is_digit(high) & is_digit(low);
+      out[i] = static_cast<std::uint8_t>(digit_value(high) << 4 | digit_value(low));
+    }
+    if (all_digits == 0) return fail(first_non_digit(text, 2 * start));
   }
   return {};
 }
@@ -39,11 +65,15 @@ std::string HexError::message() const {
 }
 
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes) {
-  std::size_t at = out.size();
-  out.resize(at + bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out[at++] = kDigits[b >> 4];
-    out[at++] = kDigits[b & 0x0f];
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 2);
+  write_hex(bytes, out.data() + start);
+}
+
+void write_hex(std::span<const std::uint8_t> bytes, char* out) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out[2 * i] = digit(bytes[i] >> 4);
+    out[2 * i + 1] = digit(bytes[i] & 0x0f);
   }
 }
 

@@ -41,7 +41,7 @@ py::Ref client_get(const PyAPIClient& self, std::string_view path) { return wrap
 py::Ref client_call(const PyAPIClient& self, std::string_view path, py::Handle params) {
   auto value = json_from_py(params);
   if (!value) return py::raise(PyExc_ValueError, value.error().message());
-  return wrap_for_python(self.client->call(path, *value));
+  return wrap_for_python(self.client->call(path, value->value()));
 }
 
 py::Ref client_repr(const PyAPIClient& self) {

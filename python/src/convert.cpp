@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "pelk/hex.hpp"
+#include "pelk/json/member_index.hpp"
 #include "py/error.hpp"
 #include "py/kept.hpp"
 #include "py/object.hpp"
@@ -22,6 +24,10 @@ constexpr char kRecursionWhere[] = " while converting a Python object";
 constexpr char kRecursionMessage[] = "maximum recursion depth exceeded while converting a Python object";
 
 constexpr Py_ssize_t kMostItemsReserved = 4096;
+
+// A shorter text fits a std::string's own buffer: copying it costs less than
+// holding its str.
+constexpr std::size_t kShortestBorrowed = 16;
 
 constexpr char kOutOfRange[] = "JSON number out of range";
 constexpr char kByteArray[] = "invalid type: byte array, expected any valid JSON value";
@@ -85,11 +91,13 @@ py::Ref list_item(py::Handle list, Py_ssize_t i) {
 }
 
 // Reads one object. The first failure is kept in error and ends the whole
-// reading; out is then left in any state and dropped by the caller.
+// reading; out is then left in any state and dropped by the caller. The
+// texts that out borrows belong to the str objects in owners.
 class Reader {
  public:
   bool read(py::Handle object, json::Value& out);
   std::optional<ConvertError> error;
+  std::vector<py::Ref> owners;
 
  private:
   // One level of nesting, entered for each container read.
@@ -130,7 +138,8 @@ class Reader {
   bool read_dict(py::Handle dict, json::Value& out);
   bool read_mapping(py::Handle mapping, json::Value& out);
   bool read_dataclass(py::Handle object, py::Handle fields, json::Value& out);
-  bool read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members);
+  bool read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members,
+                   json::MemberIndex& index);
 
   int depth_ = 0;
 };
@@ -237,10 +246,17 @@ bool Reader::read_int_beyond_64_bits(py::Handle object) {
   return fail(ConvertError::custom(kOutOfRange));
 }
 
+// A str's UTF-8 text stays where it is while the str lives, and a str that
+// is held cannot be changed in place.
 bool Reader::read_str(py::Handle object, json::Value& out) {
   const auto text = py::utf8(object);
   if (!text) return python_error();
-  out = json::Value(*text);
+  if (text->size() < kShortestBorrowed) {
+    out = json::Value(*text);
+  } else {
+    owners.push_back(py::Ref::borrow(object));
+    out = json::Value(json::BorrowedText{*text});
+  }
   return true;
 }
 
@@ -300,14 +316,16 @@ bool Reader::read_set(py::Handle set, json::Value& out) {
 // A key must be a str; its text names the member. Distinct exact str keys
 // have distinct texts, so such a key is appended without a look for it; a key
 // that may repeat one before it (a str subclass with its own equality, or any
-// key of a mapping's own keys()) replaces the earlier value in its place.
-bool Reader::read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members) {
+// key of a mapping's own keys()) replaces the earlier value in its place,
+// found through index, which serves members alone.
+bool Reader::read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members,
+                         json::MemberIndex& index) {
   auto text = text_from_py(key);
   if (!text) return fail(std::move(text).error());
   json::Value member;
   if (!read(value, member)) return false;
   if (key_may_repeat) {
-    members.insert(std::string(*text), std::move(member));
+    members.insert(*text, std::move(member), index);
   } else {
     members.push_back(std::string(*text), std::move(member));
   }
@@ -333,10 +351,11 @@ bool Reader::read_dict(py::Handle dict, json::Value& out) {
 
   json::Object members;
   members.reserve(static_cast<std::size_t>(size));
+  json::MemberIndex index;
   bool key_may_repeat = false;
   for (std::size_t i = 0; i < snapshot.size(); i += 2) {
     key_may_repeat = key_may_repeat || !PyUnicode_CheckExact(snapshot[i].get());
-    if (!read_member(snapshot[i], snapshot[i + 1], key_may_repeat, members)) return false;
+    if (!read_member(snapshot[i], snapshot[i + 1], key_may_repeat, members, index)) return false;
   }
   out = json::Value(std::move(members));
   return true;
@@ -360,12 +379,13 @@ bool Reader::read_mapping(py::Handle mapping, json::Value& out) {
 
   // keys() may hand out a list that its mapping keeps and changes.
   json::Object members;
+  json::MemberIndex index;
   for (Py_ssize_t i = 0; i < size; ++i) {
     py::Ref key = list_item(keys, i);
     if (!key) return python_error();
     py::Ref value = list_item(values, i);
     if (!value) return python_error();
-    if (!read_member(key, value, true, members)) return false;
+    if (!read_member(key, value, true, members, index)) return false;
   }
   out = json::Value(std::move(members));
   return true;
@@ -383,11 +403,12 @@ bool Reader::read_dataclass(py::Handle object, py::Handle fields, json::Value& o
   py::Ref names = py::Ref::steal(PyDict_Keys(fields.get()));
   if (!names) return python_error();
   json::Object members;
+  json::MemberIndex index;
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(names.get()); ++i) {
     py::Handle name = PyList_GET_ITEM(names.get(), i);
     py::Ref value = py::Ref::steal(PyObject_GetItem(values.get(), name.get()));
     if (!value) return python_error();
-    if (!read_member(name, value, true, members)) return false;
+    if (!read_member(name, value, true, members, index)) return false;
   }
   out = json::Value(std::move(members));
   return true;
@@ -438,11 +459,11 @@ py::Ref ConvertError::raise() && {
 // ---------------------------------------------------------------------------
 // Reading
 
-Result<json::Value, ConvertError> json_from_py(py::Handle object) {
+Result<BorrowedJson, ConvertError> json_from_py(py::Handle object) {
   Reader reader;
   json::Value out;
   if (!reader.read(object, out)) return fail(std::move(*reader.error));
-  return out;
+  return BorrowedJson(std::move(out), std::move(reader.owners));
 }
 
 Result<std::string_view, ConvertError> text_from_py(py::Handle object) {
@@ -461,6 +482,14 @@ void PyWriter::int64(std::int64_t value) { put(py::Ref::steal(PyLong_FromLongLon
 void PyWriter::uint64(std::uint64_t value) { put(py::Ref::steal(PyLong_FromUnsignedLongLong(value))); }
 void PyWriter::float64(double value) { put(py::Ref::steal(PyFloat_FromDouble(value))); }
 void PyWriter::string(std::string_view text) { put(py::str(text)); }
+
+// The digits go straight into a new str, which holds ASCII alone.
+void PyWriter::hex(std::span<const std::uint8_t> bytes) {
+  if (failed_) return;
+  py::Ref text = py::Ref::steal(PyUnicode_New(2 * static_cast<Py_ssize_t>(bytes.size()), 127));
+  if (text) write_hex(bytes, static_cast<char*>(PyUnicode_DATA(text.get())));
+  put(std::move(text));
+}
 
 void PyWriter::begin_seq(std::size_t n) {
   open(Container::List, failed_ ? py::Ref() : py::Ref::steal(PyList_New(static_cast<Py_ssize_t>(n))));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,11 +58,27 @@ class ConvertError final : public Error {
   py::Ref exception_;
 };
 
+// A JSON-like value read from Python objects, holding the str objects whose
+// texts it borrows: a long text (a contract's code in hex) is not copied,
+// and the value is good for as long as this lives. Holds Python objects, so
+// it lives and dies with the interpreter lock held.
+class BorrowedJson {
+ public:
+  const json::Value& value() const { return value_; }
+
+ private:
+  friend Result<BorrowedJson, ConvertError> json_from_py(py::Handle object);
+  BorrowedJson(json::Value value, std::vector<py::Ref> owners) : value_(std::move(value)), owners_(std::move(owners)) {}
+
+  json::Value value_;
+  std::vector<py::Ref> owners_;
+};
+
 // Reads object as a JSON-like value. Reads through the interpreter (and so
 // possibly through the caller's own classes) and never changes the object.
 // Data nested deeper than the interpreter's recursion limit, or than the
 // converter's own fixed cap, fails with RecursionError.
-Result<json::Value, ConvertError> json_from_py(py::Handle object);
+Result<BorrowedJson, ConvertError> json_from_py(py::Handle object);
 
 // The text of a str (or an instance of a subclass) as the converter reads
 // one: an UnexpectedType error for any other object, a Python error for a
@@ -79,6 +96,7 @@ class PyWriter {
   void uint64(std::uint64_t value);
   void float64(double value);
   void string(std::string_view text);
+  void hex(std::span<const std::uint8_t> bytes);
   void begin_seq(std::size_t n);
   void end_seq() { close(); }
   void begin_tuple(std::size_t n);

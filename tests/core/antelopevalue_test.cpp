@@ -145,6 +145,8 @@ TEST(AntelopeValue, RoundTripsThroughJsonTextAndBinary) {
     ASSERT_TRUE(decoded.ok()) << full_error_message(decoded.error());
     EXPECT_EQ(*decoded, value);
     EXPECT_EQ(in.remaining(), 0u);
+    // The value handed over (byte data gives up its bytes) has the same form.
+    EXPECT_EQ(json::to_string(std::move(*decoded).to_variant()), c.json);
 
     auto again = AntelopeValue::from_variant(c.type, value.to_variant());
     ASSERT_TRUE(again.ok()) << full_error_message(again.error());
@@ -154,7 +156,7 @@ TEST(AntelopeValue, RoundTripsThroughJsonTextAndBinary) {
     // kinds (an extended asset's is a JSON document). float128 has none.
     if (c.type == T::Float128) continue;
     const json::Value out = value.to_variant();
-    const std::string text = out.is_string() ? *out.as_string() : c.json;
+    const std::string text = out.is_string() ? std::string(*out.as_string()) : c.json;
     auto from_text = AntelopeValue::from_str(c.type, text);
     ASSERT_TRUE(from_text.ok()) << full_error_message(from_text.error());
     EXPECT_EQ(*from_text, value);

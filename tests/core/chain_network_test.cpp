@@ -225,7 +225,7 @@ TEST_F(PushActionTest, ProcessedTransactionLogsItsConsole) {
   const json::Value body = json_of(server_.requests()[1].body);
   const json::Object& members = *body.as_object();
   EXPECT_EQ(*members.find("packed_trx"), json::Value(test::kPackedTransaction));
-  const std::string signature = *members.find("signatures")->as_array()->at(0).as_string();
+  const std::string_view signature = *members.find("signatures")->as_array()->at(0).as_string();
   EXPECT_EQ(test::signer_of(Signature::from_str(signature).value(), Checksum256::from_hex(test::kDigest).value()),
             test::kDevPublicKeyHex);
 

@@ -74,8 +74,8 @@ json::Value reply_value(const Reply& reply) {
   return object;
 }
 
-const std::string& text_member(const json::Value& value, std::string_view key) {
-  return *value.as_object()->find(key)->as_string();
+std::string text_member(const json::Value& value, std::string_view key) {
+  return std::string(*value.as_object()->find(key)->as_string());
 }
 
 RecordedRequest recorded_request(const json::Value& value) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pelk/json/member_index.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/types/name.hpp"
 
@@ -113,6 +114,18 @@ TEST(JsonWriter, TextWithALimitNeverHoldsALongStringWhole) {
   std::string escapes;
   for (int i = 0; i < 47; ++i) escapes += "\\n";
   EXPECT_EQ(text, "[\n  \"" + escapes + "\\");
+  EXPECT_LT(text.capacity(), 1000u);
+}
+
+// Bytes written as hex are cut at the limit like any text, without their
+// whole hex being made first.
+TEST(JsonWriter, TextWithALimitWritesOnlyTheHexThatFits) {
+  const Value bytes(pelk::json::HexOf{std::vector<std::uint8_t>(5'000'000, 0xab)});
+  pelk::json::BoundedTextWriter writer(pelk::json::TextStyle::Compact, 8);
+  Value(Array{bytes, Value(1)}).serialize(writer);
+  EXPECT_TRUE(writer.cut());
+  const std::string text = std::move(writer).take();
+  EXPECT_EQ(text, "[\"ababab");
   EXPECT_LT(text.capacity(), 1000u);
 }
 
@@ -300,6 +313,55 @@ TEST(JsonValue, ObjectsCompareAsMaps) {
   a.insert("z", Value());
   EXPECT_EQ(pelk::json::to_string(Value(a)), R"({"x":"new","y":2,"z":null})");
   EXPECT_EQ(a.find("missing"), nullptr);
+}
+
+// A borrowed text and byte data given as bytes are texts like any other: in
+// kind, equality and written form. A copy owns its text, so that it outlives
+// the text it was borrowed from.
+TEST(JsonValue, TextsHeldEveryWayAreTextsAlike) {
+  std::string source = "a borrowed text";
+  const Value borrowed(pelk::json::BorrowedText{source});
+  const Value hex(pelk::json::HexOf{{0xab, 0x01, 0xff}});
+  for (const Value* text : {&borrowed, &hex}) EXPECT_EQ(text->kind(), Value::Kind::String);
+  EXPECT_EQ(borrowed, Value("a borrowed text"));
+  EXPECT_EQ(*hex.as_string(), "ab01ff");
+  EXPECT_EQ(hex, Value("ab01ff"));
+  EXPECT_NE(hex, Value("AB01FF"));
+  EXPECT_NE(borrowed, hex);
+  EXPECT_EQ(pelk::json::to_string(borrowed), R"("a borrowed text")");
+  EXPECT_EQ(pelk::json::to_string(hex), R"("ab01ff")");
+
+  Array items;
+  items.emplace_back(pelk::json::BorrowedText{source});
+  const Value copy = borrowed;
+  const Array copied_items = items;
+  source[0] = 'A';
+  EXPECT_EQ(*borrowed.as_string(), "A borrowed text");
+  EXPECT_EQ(*copy.as_string(), "a borrowed text");
+  EXPECT_EQ(*copied_items[0].as_string(), "a borrowed text");
+}
+
+// Inserting through an index gives what inserting one by one gives: the
+// index catches up with members appended without it, and stays right as it
+// grows past its scan and its first tables.
+TEST(JsonValue, InsertingThroughAnIndexKeepsFirstPlacesAndLastValues) {
+  for (const int size : {5, 17, 3000}) {
+    SCOPED_TRACE(size);
+    Object plain;
+    Object indexed;
+    pelk::json::MemberIndex index;
+    for (int i = 0; i < size; ++i) {
+      const std::string key = "k" + std::to_string(i < size / 2 ? i : (i * 7919) % size);
+      if (i < size / 4) {
+        plain.push_back(key, Value(i));
+        indexed.push_back(key, Value(i));
+      } else {
+        plain.insert(key, Value(i));
+        indexed.insert(std::string_view(key), Value(i), index);
+      }
+    }
+    EXPECT_EQ(pelk::json::to_string(Value(indexed)), pelk::json::to_string(Value(plain)));
+  }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct TextWriter {
 };
 
 // The text of a JSON string, or a marker for any other kind.
-std::string json_text(const json::Value& v) { return v.is_string() ? *v.as_string() : "<not a string>"; }
+std::string json_text(const json::Value& v) { return v.is_string() ? std::string(*v.as_string()) : "<not a string>"; }
 
 template <class T>
 std::string serialized(const T& value) {

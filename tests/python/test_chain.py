@@ -1,5 +1,6 @@
 """PermissionLevel and Action of pelk.chain."""
 
+import collections.abc
 import inspect
 
 import pytest
@@ -195,6 +196,54 @@ def test_action_reads_back():
     assert action.to_dict() == {"account": "eosio.token", "name": "transfer", "authorization": authorization,
                                 "data": TRANSFER_DATA.hex()}
     assert action.authorization is not action.authorization
+
+
+class FreshValues(collections.abc.Mapping):
+    """A mapping whose values() makes new strs each time, held by nothing
+    but the list it returns."""
+
+    def __init__(self, items):
+        self.items = dict(items)
+
+    def keys(self):
+        return list(self.items)
+
+    def values(self):
+        return [value.encode().decode() if isinstance(value, str) else value for value in self.items.values()]
+
+    def __getitem__(self, key):
+        return self.items[key]
+
+    def __iter__(self):
+        return iter(self.items)
+
+    def __len__(self):
+        return len(self.items)
+
+
+CODE = bytes(range(256)) * 40
+SETCODE = {"account": "eosio", "vmtype": 0, "vmversion": 0, "code": CODE.hex().upper()}
+LONG_MEMO_TRANSFER = dict(TRANSFER, memo="a memo longer than a short text is " * 4)
+
+
+@pytest.mark.parametrize("account, name, data, decoded", [
+    ("eosio", "setcode", SETCODE, dict(SETCODE, code=CODE.hex())),
+    ("eosio.token", "transfer", LONG_MEMO_TRANSFER, LONG_MEMO_TRANSFER),
+])
+def test_long_texts_arrive_whole(account, name, data, decoded):
+    action = Action(account, name, ("alice", "active"), data)
+    # Also from a mapping whose texts nothing holds once it has been read.
+    assert Action(account, name, ("alice", "active"), FreshValues(data)).data == action.data
+    assert action.decode_data() == decoded
+    assert action.decoded()["data"] == decoded
+
+
+def test_byte_data_in_binary_and_as_hex_text():
+    action = Action("eosio", "setcode", ("alice", "active"), SETCODE)
+    assert action.data == name_bytes("eosio") + b"\x00\x00\x80\x50" + CODE
+    code = action.decode_data()["code"]
+    assert type(code) is str and code == CODE.hex()
+    assert action.to_dict()["data"] == action.data.hex()
 
 
 def test_decoding_without_a_registry_abi():

@@ -68,6 +68,37 @@ class Map(collections.abc.Mapping):
         return len(self.items)
 
 
+class Pairs(collections.abc.Mapping):
+    """A mapping whose keys() may name a key more than once."""
+
+    def __init__(self, pairs):
+        self.pairs = list(pairs)
+
+    def keys(self):
+        return [key for key, _ in self.pairs]
+
+    def values(self):
+        return [value for _, value in self.pairs]
+
+    def __getitem__(self, key):
+        raise KeyError(key)
+
+    def __iter__(self):
+        return iter(self.keys())
+
+    def __len__(self):
+        return len(self.pairs)
+
+
+class Distinct(str):
+    """A str equal only to itself, so that a dict holds it beside an equal text."""
+
+    __hash__ = object.__hash__
+
+    def __eq__(self, other):
+        return self is other
+
+
 class DoubledList(list):
     """A list subclass is read through its own __len__ and __getitem__."""
 
@@ -178,6 +209,28 @@ READ_CASES = [
 @pytest.mark.parametrize("value, expected", READ_CASES)
 def test_python_objects_read_as_json(client, value, expected):
     assert repr(echoed(client, value)) == repr(expected)
+
+
+MANY = [(f"k{i}", i) for i in range(40)]
+
+# Pairs whose key texts repeat, from few to more than an object finds by a
+# scan: each as a mapping's keys() and values() and as a dict with keys
+# equal in text only.
+REPEATED_KEYS = [
+    [("a", 1), ("b", 2), ("a", 3)],
+    [("a", 1), (Distinct("b"), 2), ("b", 3), (Distinct("a"), 4)],
+    MANY + [("k3", "x"), ("k39", "y"), ("new", 0), (Distinct("new"), 1)],
+    [(Distinct("k"), 0)] + MANY + [("k", 1), (Distinct("k20"), 2)],
+]
+
+
+@pytest.mark.parametrize("pairs", REPEATED_KEYS)
+def test_a_repeated_key_keeps_its_first_place_and_takes_the_last_value(client, pairs):
+    expected = {}
+    for key, value in pairs:
+        expected[str(key)] = value
+    assert repr(echoed(client, Pairs(pairs))) == repr(expected)
+    assert repr(echoed(client, dict(pairs))) == repr(expected)
 
 
 def make_local_class():

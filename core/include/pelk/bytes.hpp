@@ -13,6 +13,7 @@
 #include "pelk/hex.hpp"
 #include "pelk/parse.hpp"
 #include "pelk/result.hpp"
+#include "pelk/serialize.hpp"
 
 namespace pelk {
 
@@ -62,7 +63,7 @@ class Bytes {
   std::string debug_string() const;
 
   template <class W>
-  void serialize(W& w) const { w.string(to_hex()); }
+  void serialize(W& w) const { serialize_hex(w, view()); }
 
   friend bool operator==(const Bytes&, const Bytes&) = default;
 

@@ -34,6 +34,8 @@ class HexError final : public Error {
 
 std::string to_hex(std::span<const std::uint8_t> bytes);
 void append_hex(std::string& out, std::span<const std::uint8_t> bytes);
+// Writes the 2 * bytes.size() digits at out.
+void write_hex(std::span<const std::uint8_t> bytes, char* out);
 
 // Decodes hex of either case: the odd-length error first, then the first
 // byte that is not a hex digit.

@@ -10,15 +10,21 @@
 //   begin_seq(n); end_seq();      a sequence of n items
 //   begin_tuple(n); end_tuple();  a fixed group, such as a pair
 //   begin_map(n); key(text); end_map();  keys in a fixed order
+// and may offer
+//   hex(std::span<const std::uint8_t>);  a string, the lower-case hex of
+//                                       the bytes, written from them
 // The JSON writers and the Python converter are the writers.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "pelk/hex.hpp"
 
 namespace pelk {
 
@@ -55,6 +61,17 @@ void serialize(W& w, const std::string& text) { w.string(text); }
 
 template <class W>
 void serialize(W& w, const char* text) { w.string(text); }
+
+// The lower-case hex of bytes as a string: by the writer's hex() when it has
+// one, so that no text is made in between, else as the text.
+template <class W>
+void serialize_hex(W& w, std::span<const std::uint8_t> bytes) {
+  if constexpr (requires { w.hex(bytes); }) {
+    w.hex(bytes);
+  } else {
+    w.string(to_hex(bytes));
+  }
+}
 
 template <class W, class T>
   requires requires(const T& v, W& w) { v.serialize(w); }

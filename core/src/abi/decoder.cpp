@@ -60,7 +60,7 @@ Result<void, ABIError> read_value_into(ByteStream& stream, AntelopeType type, st
                                        json::Value& out) {
   auto read = AntelopeValue::from_bin(type, stream);
   if (!read) return fail(ABIError::deserialize_error(std::string(what), std::move(read).error()));
-  out = read->to_variant();
+  out = std::move(*read).to_variant();
   return {};
 }
 

@@ -181,8 +181,8 @@ class Encoder {
       return fail(encode_error("expected input to be an array of 2 elements while processing variant: " +
                                json::to_string(coder::redacted(type, v))));
     }
-    const std::string* given = (*pair)[0].as_string();
-    if (given == nullptr) {
+    const auto given = (*pair)[0].as_string();
+    if (!given) {
       return fail(encode_error("expected variant typename to be a string: " + json::to_string(shown_value((*pair)[0]))));
     }
     const auto position = type.variant->position(*given);

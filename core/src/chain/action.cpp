@@ -39,7 +39,7 @@ Result<Name, ActionError> parse_name(std::string_view text) {
 Result<std::string_view, ActionError> Action::conv_action_field_str(const json::Value& value,
                                                                     std::string_view field_name) {
   const json::Value& field = value.member_or_null(field_name);
-  if (const std::string* text = field.as_string()) return std::string_view(*text);
+  if (const auto text = field.as_string()) return *text;
   return fail(ActionError::field_type(std::string(field_name), field));
 }
 
@@ -52,7 +52,7 @@ Result<Action, ActionError> Action::from_json(const json::Value& value) {
 
   const json::Value& data_value = value.member_or_null("data");
   Bytes data;
-  if (const std::string* hex = data_value.as_string()) {
+  if (const auto hex = data_value.as_string()) {
     auto decoded = Bytes::from_hex(*hex);
     if (!decoded.ok()) return fail(ActionError::from_hex(std::move(decoded).error()));
     data = std::move(decoded).value();

@@ -13,15 +13,15 @@ namespace {
 // How long after the head block time a linked transaction expires.
 constexpr std::uint32_t kExpirationSeconds = 120;
 
-// The text of the chain information's member key; null when it is missing
-// or no string.
-const std::string* text_member(const json::Value& info, std::string_view key) {
+// The text of the chain information's member key; nothing when it is
+// missing or no string.
+std::optional<std::string_view> text_member(const json::Value& info, std::string_view key) {
   return info.member_or_null(key).as_string();
 }
 
 Result<Checksum256, TransactionError> last_irreversible_block_id(const json::Value& info) {
-  const std::string* text = text_member(info, "last_irreversible_block_id");
-  if (text == nullptr) return fail(TransactionError::nodeos_error("chain info 'last_irreversible_block_id' is not a string"));
+  const auto text = text_member(info, "last_irreversible_block_id");
+  if (!text) return fail(TransactionError::nodeos_error("chain info 'last_irreversible_block_id' is not a string"));
   auto id = Checksum256::from_hex(*text);
   if (!id.ok()) {
     return fail(TransactionError::nodeos_error("chain info 'last_irreversible_block_id' is not an hex value"));
@@ -30,16 +30,16 @@ Result<Checksum256, TransactionError> last_irreversible_block_id(const json::Val
 }
 
 Result<Checksum256, TransactionError> chain_id_of(const json::Value& info) {
-  const std::string* text = text_member(info, "chain_id");
-  if (text == nullptr) return fail(TransactionError::nodeos_error("chain info 'chain_id' is not a string"));
+  const auto text = text_member(info, "chain_id");
+  if (!text) return fail(TransactionError::nodeos_error("chain info 'chain_id' is not a string"));
   auto id = Checksum256::from_hex(*text);
-  if (!id.ok()) return fail(TransactionError::invalid_chain_id(*text, std::move(id).error()));
+  if (!id.ok()) return fail(TransactionError::invalid_chain_id(std::string(*text), std::move(id).error()));
   return *id;
 }
 
 Result<TimePointSec, TransactionError> expiration_of(const json::Value& info) {
-  const std::string* text = text_member(info, "head_block_time");
-  if (text == nullptr) return fail(TransactionError::nodeos_error("chain info 'head_block_time' is not a string"));
+  const auto text = text_member(info, "head_block_time");
+  if (!text) return fail(TransactionError::nodeos_error("chain info 'head_block_time' is not a string"));
   auto head = TimePointSec::from_str(*text);
   if (!head.ok()) return fail(TransactionError::time_parse(std::move(head).error()));
   // An expiration past the last second a TimePointSec holds would wrap.

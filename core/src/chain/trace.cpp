@@ -34,8 +34,8 @@ std::string quoted_reply(const json::Value& reply) {
 Result<void, TraceLines> collect_console(const json::Value& action_trace, TraceLines& lines) {
   const json::Value* console = action_trace.find("console");
   if (console == nullptr) return {};
-  PELK_TRY(const std::string* text, check(console->as_string()));
-  if (!text->empty()) lines.push_back(quoted(shown_view(*text)));
+  PELK_TRY(const std::string_view text, check(console->as_string()));
+  if (!text.empty()) lines.push_back(quoted(shown_view(text)));
   return {};
 }
 
@@ -78,8 +78,8 @@ void for_each_piece(std::string_view text, F&& f) {
 }
 
 void log_lines(const json::Value& trace, const TraceLines& lines, bool succeeded) {
-  const std::string* id = trace.member_or_null("transaction_id").as_string();
-  if (id == nullptr) {
+  const auto id = trace.member_or_null("transaction_id").as_string();
+  if (!id) {
     PELK_NAMED_EVENT(Level::Warn, events::kTarget, events::kNoTransactionId,
                      diag::Field{"message", "no transaction ID in nodeos log"});
     return;

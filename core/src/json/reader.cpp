@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
+#include "pelk/json/member_index.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk::json {
@@ -53,10 +53,6 @@ bool token_overflows(std::string_view token) {
   }
   return magnitude + exponent > 0;
 }
-
-// An object this large finds its repeated keys through a hash index rather
-// than by scanning its members.
-constexpr std::size_t kScanLimit = 16;
 
 }  // namespace
 
@@ -514,7 +510,7 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
   p = enter_container(p);
   if (p == nullptr) return nullptr;
   const std::size_t base = member_stack_.size();
-  std::optional<std::unordered_map<std::string, std::size_t>> index;  // key to member, once the object is large
+  MemberIndex index;
   bool first = true;
   while (true) {
     bool more = false;
@@ -522,21 +518,8 @@ const char* TextDeserializer::parse_object(const char* p, Object& out) {
     p = next_key_at(p, first, more, key);
     if (p == nullptr) return nullptr;
     if (!more) break;
-    std::size_t at = member_stack_.size();
-    if (at - base < kScanLimit) {
-      for (std::size_t k = base; k < member_stack_.size(); ++k) {
-        if (detail::same_key(member_stack_[k].key, key)) {
-          at = k;
-          break;
-        }
-      }
-    } else {
-      if (!index) {
-        index.emplace();
-        for (std::size_t k = base; k < member_stack_.size(); ++k) index->emplace(member_stack_[k].key, k);
-      }
-      at = index->try_emplace(std::string(key), at).first->second;
-    }
+    const auto found = index.find(std::span(member_stack_).subspan(base), key);
+    const std::size_t at = found ? base + *found : member_stack_.size();
     if (at == member_stack_.size()) member_stack_.emplace_back().key.assign(key);
     p = begin_value_at(p);
     if (p == nullptr) return nullptr;

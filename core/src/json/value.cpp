@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+
+#include "pelk/json/member_index.hpp"
 
 namespace pelk::json {
 
@@ -42,6 +45,28 @@ bool operator==(const Number& a, const Number& b) {
   return false;
 }
 
+class Value::HexText {
+ public:
+  explicit HexText(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  // Made by the first caller, however many threads ask at once.
+  std::string_view text() const {
+    std::call_once(made_, [this] { text_ = to_hex(bytes_); });
+    return text_;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  mutable std::once_flag made_;
+  mutable std::string text_;
+};
+
+Value::Value(HexOf hex) : data_(std::make_shared<const HexText>(std::move(hex.bytes))) {}
+
+std::string_view Value::text_of(const HexText& hex) { return hex.text(); }
+std::span<const std::uint8_t> Value::bytes_of(const HexText& hex) { return hex.bytes(); }
+
 Object::Object(std::vector<Member> members) : members_(std::move(members)) {}
 
 const Value* Object::find(std::string_view key) const {
@@ -75,6 +100,14 @@ void Object::insert(std::string key, Value value) {
     return;
   }
   members_.push_back(Member{std::move(key), std::move(value)});
+}
+
+void Object::insert(std::string_view key, Value value, MemberIndex& index) {
+  if (const auto position = index.find(members_, key)) {
+    members_[*position].value = std::move(value);
+    return;
+  }
+  members_.push_back(Member{std::string(key), std::move(value)});
 }
 
 void Object::push_back(std::string key, Value value) { members_.push_back(Member{std::move(key), std::move(value)}); }

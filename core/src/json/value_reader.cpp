@@ -11,7 +11,7 @@ JsonError ValueDeserializer::invalid_type(const Expected& expected) const {
 // A string of a parsed value is always the value's own text, so it counts
 // as borrowed.
 Result<Deserializer::Str, JsonError> ValueDeserializer::read_str(const Expected& expected) {
-  if (const std::string* text = current_->as_string()) return Str{*text, true};
+  if (const auto text = current_->as_string()) return Str{*text, true};
   return fail(invalid_type(expected));
 }
 

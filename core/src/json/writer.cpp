@@ -1,9 +1,11 @@
 #include "pelk/json/writer.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "pelk/text.hpp"
@@ -286,6 +288,17 @@ void BasicTextWriter<kBounded>::string(std::string_view text) {
 }
 
 template <bool kBounded>
+void BasicTextWriter<kBounded>::hex(std::span<const std::uint8_t> bytes) {
+  if (stopped()) return;
+  before_value();
+  out_ += '"';
+  // Hex digits need no escapes; each byte writes two of them.
+  append_hex(out_, bytes.first(std::min(bytes.size(), room() / 2 + 1)));
+  out_ += '"';
+  keep_within_limit();
+}
+
+template <bool kBounded>
 void BasicTextWriter<kBounded>::key(std::string_view text) {
   if (stopped()) return;
   before_value();
@@ -335,13 +348,19 @@ void BasicTextWriter<kBounded>::close(char bracket) {
   keep_within_limit();
 }
 
+// The bytes that may still be written before the limit; no bound without one.
+template <bool kBounded>
+std::size_t BasicTextWriter<kBounded>::room() const {
+  if constexpr (kBounded) return out_.size() < limit_ ? limit_ - out_.size() : 0;
+  return std::numeric_limits<std::size_t>::max();
+}
+
 // The part of text that can reach the limit: each byte writes at least one,
 // so one byte more than the room left goes past it.
 template <bool kBounded>
 std::string_view BasicTextWriter<kBounded>::within_reach(std::string_view text) const {
   if constexpr (kBounded) {
-    const std::size_t room = out_.size() < limit_ ? limit_ - out_.size() : 0;
-    if (text.size() > room) return text.substr(0, room + 1);
+    if (text.size() > room()) return text.substr(0, room() + 1);
   }
   return text;
 }
@@ -366,13 +385,13 @@ template class BasicTextWriter<true>;
 void ValueBuilder::begin_seq(std::size_t n) {
   Array items;
   items.reserve(n);
-  stack_.push_back(Frame{Value(std::move(items)), {}});
+  stack_.push_back(Frame{Value(std::move(items)), {}, {}});
 }
 
 void ValueBuilder::begin_map(std::size_t n) {
   Object members;
   members.reserve(n);
-  stack_.push_back(Frame{Value(std::move(members)), {}});
+  stack_.push_back(Frame{Value(std::move(members)), {}, {}});
 }
 
 void ValueBuilder::key(std::string_view text) {
@@ -389,7 +408,7 @@ void ValueBuilder::put(Value value) {
   if (Array* items = top.container.as_array()) {
     items->push_back(std::move(value));
   } else {
-    top.container.as_object()->insert(std::move(top.key), std::move(value));
+    top.container.as_object()->insert(std::string_view(top.key), std::move(value), top.index);
     top.key.clear();
   }
 }

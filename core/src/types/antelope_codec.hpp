@@ -223,8 +223,8 @@ struct Codec<ExtendedAsset> {
     PELK_TRY(const Asset quantity, Codec<Asset>::from_text(*quantity_text));
 
     // A contract that is not a string is reported against the whole object.
-    const std::string* contract_text = v.member_or_null("contract").as_string();
-    if (contract_text == nullptr) return fail(InvalidValue::incompatible_variant_types(type, v));
+    const auto contract_text = v.member_or_null("contract").as_string();
+    if (!contract_text) return fail(InvalidValue::incompatible_variant_types(type, v));
     auto contract = Name::from_str(*contract_text);
     if (!contract) return fail(InvalidValue::invalid_name(std::move(contract).error()));
 

@@ -88,8 +88,8 @@ struct Builtin {
 
   static Result<AntelopeValue, InvalidValue> from_json(const json::Value& v) {
     if constexpr (requires { Codec::kJsonString; }) {
-      const std::string* text = v.as_string();
-      if (text == nullptr) return fail(InvalidValue::incompatible_variant_types(A, v));
+      const auto text = v.as_string();
+      if (!text) return fail(InvalidValue::incompatible_variant_types(A, v));
       if constexpr (Codec::kJsonString == codec::JsonString::AsText) {
         return from_text(*text);
       } else {
@@ -236,8 +236,14 @@ Result<AntelopeValue, InvalidValue> AntelopeValue::from_variant(AntelopeType typ
   return visit(type, [&]<AntelopeType A>(AntelopeTypeTag<A>) { return Builtin<A>::from_json(v); });
 }
 
-json::Value AntelopeValue::to_variant() const {
+json::Value AntelopeValue::to_variant() const& {
   return visit(type(), [&]<AntelopeType A>(AntelopeTypeTag<A>) { return Builtin<A>::to_json(*get_if<A>()); });
+}
+
+json::Value AntelopeValue::to_variant() && {
+  constexpr auto kBytes = static_cast<std::size_t>(AntelopeType::Bytes);
+  if (Bytes* bytes = std::get_if<kBytes>(&storage_)) return json::Value(json::HexOf{std::move(*bytes).release()});
+  return to_variant();
 }
 
 void AntelopeValue::to_bin(Bytes& out) const {

@@ -15,10 +15,10 @@ Result<std::array<std::uint8_t, 16>, HexError> decode_16(std::string_view text) 
 }  // namespace
 
 Result<Float128, ConversionError> Float128::from_variant(const json::Value& value) {
-  const std::string* text = value.as_string();
-  if (text == nullptr) return fail(ConversionError::incompatible_variant_types("f128", value));
+  const auto text = value.as_string();
+  if (!text) return fail(ConversionError::incompatible_variant_types("f128", value));
   auto bytes = decode_16(*text);
-  if (!bytes) return fail(ConversionError::hex_decode(*text, bytes.error()));
+  if (!bytes) return fail(ConversionError::hex_decode(std::string(*text), bytes.error()));
   return Float128(*bytes);
 }
 

@@ -48,7 +48,7 @@ py::Ref action_new(PyTypeObject* type, std::string_view account, std::string_vie
   auto levels = authorization_from_py(authorization);
   if (!levels) return {};
 
-  std::optional<json::Value> value;
+  std::optional<BorrowedJson> value;
   if (!PyBytes_Check(data.get())) {
     auto converted = json_from_py(data);
     if (!converted) return std::move(converted).error().raise();
@@ -64,7 +64,7 @@ py::Ref action_new(PyTypeObject* type, std::string_view account, std::string_vie
     action.data = Bytes(py::bytes_view(data));
     return py::make(type, PyAction{std::move(action)});
   }
-  auto encoded = std::move(action).with_data(*value);
+  auto encoded = std::move(action).with_data(value->value());
   if (!encoded) return raise_error(encoded.error());
   return py::make(type, PyAction{std::move(*encoded)});
 }

@@ -30,8 +30,8 @@ py::Ref push_action(const PyAPIClient& client, std::string_view actor, const PyP
   if (!contract_name) return {};
   const auto action_name = parse_name(action);
   if (!action_name) return {};
-  auto pushed =
-      chain::push_action(std::move(shared_client), *actor_name, signing_key.value, *contract_name, *action_name, *value);
+  auto pushed = chain::push_action(std::move(shared_client), *actor_name, signing_key.value, *contract_name,
+                                   *action_name, value->value());
   if (!pushed) return raise_full_message(PyExc_ValueError, pushed.error());
   return py::Ref::borrow(Py_None);
 }

@@ -28,7 +28,7 @@ py::Ref integer(std::uint64_t value) { return py::Ref::steal(PyLong_FromUnsigned
 py::Ref transaction_new(PyTypeObject* type, py::Handle tx) {
   auto value = json_from_py(tx);
   if (!value) return std::move(value).error().raise();
-  auto transaction = chain::Transaction::from_json(*value);
+  auto transaction = chain::Transaction::from_json(value->value());
   if (!transaction) return raise_full_message(PyExc_ValueError, transaction.error());
   return py::make(type, PyTransaction{std::move(*transaction)});
 }

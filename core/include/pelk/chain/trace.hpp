@@ -4,6 +4,7 @@
 // and logging either to the diagnostics under the target "pelk::chain".
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ template <class T>
 Result<const T*, TraceLines> check(const T* value) {
   if (value == nullptr) return fail(TraceLines{"malformed trace"});
   return value;
+}
+template <class T>
+Result<T, TraceLines> check(std::optional<T> value) {
+  if (!value) return fail(TraceLines{"malformed trace"});
+  return *value;
 }
 
 // A "processed" trace gives the non-empty console texts of its action traces

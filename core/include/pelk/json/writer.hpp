@@ -8,10 +8,12 @@
 //   json::to_value(asset)               a Value with the same members
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pelk/json/member_index.hpp"
 #include "pelk/json/value.hpp"
 #include "pelk/serialize.hpp"
 
@@ -69,6 +71,7 @@ class BasicTextWriter {
   void uint64(std::uint64_t value);
   void float64(double value);
   void string(std::string_view text);
+  void hex(std::span<const std::uint8_t> bytes);
   void begin_seq(std::size_t n) { open('[', n); }
   void end_seq() { close(']'); }
   void begin_tuple(std::size_t n) { open('[', n); }
@@ -96,6 +99,7 @@ class BasicTextWriter {
   void new_line();
   void open(char bracket, std::size_t n);
   void close(char bracket);
+  std::size_t room() const;
   std::string_view within_reach(std::string_view text) const;
   void keep_within_limit();
 
@@ -137,7 +141,8 @@ class ValueBuilder {
  private:
   struct Frame {
     Value container;
-    std::string key;  // the key of the object member being written
+    std::string key;    // the key of the object member being written
+    MemberIndex index;  // finds a repeated key in a large object
   };
   void put(Value value);
   void finish_container();

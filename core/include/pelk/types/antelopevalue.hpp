@@ -169,7 +169,10 @@ class AntelopeValue {
   // The JSON form: numbers for the integers up to 64 bits and the floats (a
   // float that is not finite gives null), decimal strings for the 128-bit
   // integers, an object for an extended asset, strings for the rest.
-  json::Value to_variant() const;
+  json::Value to_variant() const&;
+  // The same, handing over the bytes of byte data to the JSON value rather
+  // than making their text.
+  json::Value to_variant() &&;
 
   // Appends the binary form.
   void to_bin(Bytes& out) const;

@@ -1,0 +1,42 @@
+#include "pelk/json/member_index.hpp"
+
+#include <algorithm>
+#include <functional>
+
+namespace pelk::json {
+
+// Indexes the members appended since the last lookup, then looks.
+std::optional<std::size_t> MemberIndex::find_indexed(std::span<const Member> members, std::string_view key) {
+  const std::hash<std::string_view> hash;
+  for (; indexed_ < members.size(); ++indexed_) add(hash(members[indexed_].key), indexed_);
+  const std::size_t hashed = hash(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hashed & mask; slots_[at].position != kEmpty; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.hash == hashed && members[slot.position].key == key) return slot.position;
+  }
+  return std::nullopt;
+}
+
+void MemberIndex::add(std::size_t hash, std::size_t position) {
+  if (2 * (indexed_ + 1) > slots_.size()) grow();
+  place(Slot{hash, position});
+}
+
+// Doubles the table (or makes the first one) and places the slots again.
+void MemberIndex::grow() {
+  std::vector<Slot> old(std::max(2 * slots_.size(), kFirstSlots));
+  old.swap(slots_);
+  for (const Slot& slot : old) {
+    if (slot.position != kEmpty) place(slot);
+  }
+}
+
+void MemberIndex::place(Slot slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots_[at].position != kEmpty) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
+}  // namespace pelk::json
