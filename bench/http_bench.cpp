@@ -133,6 +133,45 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) 
   return size * count;
 }
 
+// The bare side: one easy handle with libcurl's defaults, which keeps its
+// connection, reading the reply into a string. Made after the client, which
+// set libcurl up.
+class BareCurl {
+ public:
+  explicit BareCurl(const std::string& url) : curl_(curl_easy_init()) {
+    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
+  }
+  ~BareCurl() {
+    curl_easy_cleanup(curl_);
+    curl_slist_free_all(headers_);
+  }
+  BareCurl(const BareCurl&) = delete;
+  BareCurl& operator=(const BareCurl&) = delete;
+
+  // Every request a POST of text as JSON.
+  void post(const std::string& text) {
+    headers_ = curl_slist_append(headers_, "Content-Type: application/json; charset=utf-8");
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, text.c_str());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+  }
+
+  bool perform() {
+    body_.clear();
+    const bool ok = curl_easy_perform(curl_) == CURLE_OK;
+    benchmark::DoNotOptimize(body_.data());
+    return ok;
+  }
+
+ private:
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+  std::string body_;
+};
+
 void clear_proxy_environment() {
   for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
     unsetenv(name);
@@ -185,30 +224,15 @@ void compare(benchmark::State& state, const FixedReplyServer& server, Bare&& bar
 void BM_ApiClientGetAgainstBareCurl(benchmark::State& state) {
   clear_proxy_environment();
   FixedReplyServer server;
-  const std::string url = server.url() + "/v1/chain/get_info";
-
   const auto client = pelk::api::APIClient::create(server.url());
-  CURL* bare = curl_easy_init();  // after the client made, which set libcurl up
-  std::string body;
-  curl_easy_setopt(bare, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(bare, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(bare, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(bare, CURLOPT_WRITEDATA, &body);
-
+  BareCurl bare(server.url() + "/v1/chain/get_info");
   compare(
-      state, server,
-      [&] {
-        body.clear();
-        const bool ok = curl_easy_perform(bare) == CURLE_OK;
-        benchmark::DoNotOptimize(body.data());
-        return ok;
-      },
+      state, server, [&] { return bare.perform(); },
       [&] {
         auto reply = client->get("/v1/chain/get_info");
         benchmark::DoNotOptimize(reply);
         return reply.ok();
       });
-  curl_easy_cleanup(bare);
 }
 BENCHMARK(BM_ApiClientGetAgainstBareCurl)->Unit(benchmark::kMillisecond);
 
@@ -217,37 +241,18 @@ BENCHMARK(BM_ApiClientGetAgainstBareCurl)->Unit(benchmark::kMillisecond);
 void BM_ApiClientPushAgainstBareCurl(benchmark::State& state) {
   clear_proxy_environment();
   FixedReplyServer server;
-  const std::string url = server.url() + "/v1/chain/push_transaction";
   const pelk::json::Value params = push_params();
   const std::string text = pelk::json::to_pretty_string(params);
-
   const auto client = pelk::api::APIClient::create(server.url());
-  CURL* bare = curl_easy_init();
-  std::string body;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
-  curl_easy_setopt(bare, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(bare, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(bare, CURLOPT_POSTFIELDS, text.c_str());
-  curl_easy_setopt(bare, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
-  curl_easy_setopt(bare, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(bare, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(bare, CURLOPT_WRITEDATA, &body);
-
+  BareCurl bare(server.url() + "/v1/chain/push_transaction");
+  bare.post(text);
   compare(
-      state, server,
-      [&] {
-        body.clear();
-        const bool ok = curl_easy_perform(bare) == CURLE_OK;
-        benchmark::DoNotOptimize(body.data());
-        return ok;
-      },
+      state, server, [&] { return bare.perform(); },
       [&] {
         auto reply = client->call("/v1/chain/push_transaction", params);
         benchmark::DoNotOptimize(reply);
         return reply.ok();
       });
-  curl_easy_cleanup(bare);
-  curl_slist_free_all(headers);
 }
 BENCHMARK(BM_ApiClientPushAgainstBareCurl)->Unit(benchmark::kMillisecond);
 

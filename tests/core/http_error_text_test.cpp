@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,22 +60,15 @@ TEST(HttpClientTexts, EveryCodeGivesATextOfOursThatNamesNoLibrary) {
   }
 }
 
-TEST(HttpClientTexts, ErrorBufferTextsThatNameTheLibraryAreReworded) {
-  struct Case {
-    CURLcode code;
-    std::string_view detail;
-    std::string_view text;
-  };
-  constexpr Case kCases[] = {
-      {CURLE_UNSUPPORTED_PROTOCOL, R"(Protocol "ftp" not supported or disabled in libcurl)", "bad uri: unsupported scheme"},
-      {CURLE_BAD_CONTENT_ENCODING,
-       "Unrecognized content encoding type. libcurl understands deflate, gzip, br, zstd content encodings.",
-       "content decompression failed: unknown encoding"},
-      {CURLE_NOT_BUILT_IN, "Unsupported proxy 'x', libcurl is built without the HTTPS-proxy support.",
-       "other: a feature the HTTP client was built without"},
-      {CURLE_BAD_FUNCTION_ARGUMENT, "Couldn't parse CURLOPT_RESOLVE entry 'x'", "other: a setting was refused"},
-  };
-  for (const Case& c : kCases) {
+// A failure's code and libcurl's text for it, and the text we make of them.
+struct TextCase {
+  CURLcode code;
+  std::string detail;
+  std::string_view text;
+};
+
+void expect_texts(std::span<const TextCase> cases) {
+  for (const TextCase& c : cases) {
     SCOPED_TRACE(c.detail);
     TransferFailure failure;
     failure.code = c.code;
@@ -83,13 +77,21 @@ TEST(HttpClientTexts, ErrorBufferTextsThatNameTheLibraryAreReworded) {
   }
 }
 
-TEST(HttpClientTexts, QuotedWordsGoThroughTheRedactionRule) {
-  struct Case {
-    CURLcode code;
-    std::string detail;
-    std::string_view text;
+TEST(HttpClientTexts, ErrorBufferTextsThatNameTheLibraryAreReworded) {
+  const TextCase kCases[] = {
+      {CURLE_UNSUPPORTED_PROTOCOL, R"(Protocol "ftp" not supported or disabled in libcurl)", "bad uri: unsupported scheme"},
+      {CURLE_BAD_CONTENT_ENCODING,
+       "Unrecognized content encoding type. libcurl understands deflate, gzip, br, zstd content encodings.",
+       "content decompression failed: unknown encoding"},
+      {CURLE_NOT_BUILT_IN, "Unsupported proxy 'x', libcurl is built without the HTTPS-proxy support.",
+       "other: a feature the HTTP client was built without"},
+      {CURLE_BAD_FUNCTION_ARGUMENT, "Couldn't parse CURLOPT_RESOLVE entry 'x'", "other: a setting was refused"},
   };
-  const Case kCases[] = {
+  expect_texts(kCases);
+}
+
+TEST(HttpClientTexts, QuotedWordsGoThroughTheRedactionRule) {
+  const TextCase kCases[] = {
       {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: " + std::string(kWif), "io: <redacted>"},
       {CURLE_COULDNT_RESOLVE_PROXY, "Could not resolve proxy: " + std::string(kWif), "io: <redacted>"},
       {CURLE_PEER_FAILED_VERIFICATION,
@@ -97,13 +99,7 @@ TEST(HttpClientTexts, QuotedWordsGoThroughTheRedactionRule) {
        "OpenSSL: <redacted>"},
       {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: node.example", "io: Could not resolve host: node.example"},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.detail);
-    TransferFailure failure;
-    failure.code = c.code;
-    failure.detail = c.detail;
-    EXPECT_EQ(client_error(failure).message(), c.text);
-  }
+  expect_texts(kCases);
 }
 
 TEST(HttpClientTexts, OutOfMemoryIsToldApart) {

@@ -1,3 +1,4 @@
+import collections.abc
 import os
 import struct
 import subprocess
@@ -28,3 +29,19 @@ def name_bytes(text):
 # precision and code), the memo with its length.
 TRANSFER_DATA = (name_bytes("alice") + name_bytes("bob") + struct.pack("<q", 10000) + b"\x04EOS\x00\x00\x00\x00"
                  + b"\x02hi")
+
+
+class Map(collections.abc.Mapping):
+    """A mapping that is not a dict, over the items given."""
+
+    def __init__(self, items):
+        self.items = dict(items)
+
+    def __getitem__(self, key):
+        return self.items[key]
+
+    def __iter__(self):
+        return iter(self.items)
+
+    def __len__(self):
+        return len(self.items)

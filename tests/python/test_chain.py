@@ -1,13 +1,12 @@
 """PermissionLevel and Action of pelk.chain."""
 
-import collections.abc
 import inspect
 
 import pytest
 
 import pelk
 from pelk.abi import ABI
-from helpers import TRANSFER, TRANSFER_DATA, name_bytes
+from helpers import TRANSFER, TRANSFER_DATA, Map, name_bytes
 from pelk.chain import Action, PermissionLevel
 
 TOKEN_ABI = """{
@@ -198,27 +197,15 @@ def test_action_reads_back():
     assert action.authorization is not action.authorization
 
 
-class FreshValues(collections.abc.Mapping):
+class FreshValues(Map):
     """A mapping whose values() makes new strs each time, held by nothing
     but the list it returns."""
-
-    def __init__(self, items):
-        self.items = dict(items)
 
     def keys(self):
         return list(self.items)
 
     def values(self):
         return [value.encode().decode() if isinstance(value, str) else value for value in self.items.values()]
-
-    def __getitem__(self, key):
-        return self.items[key]
-
-    def __iter__(self):
-        return iter(self.items)
-
-    def __len__(self):
-        return len(self.items)
 
 
 CODE = bytes(range(256)) * 40

@@ -12,7 +12,7 @@ import math
 import pytest
 
 import pelk
-from helpers import run_python
+from helpers import Map, run_python
 from pelk.chain import Transaction
 
 
@@ -53,19 +53,6 @@ class Tens(collections.abc.Sequence):
             raise IndexError(i)
         return i * 10
 
-
-class Map(collections.abc.Mapping):
-    def __init__(self, items):
-        self.items = dict(items)
-
-    def __getitem__(self, key):
-        return self.items[key]
-
-    def __iter__(self):
-        return iter(self.items)
-
-    def __len__(self):
-        return len(self.items)
 
 
 class Pairs(collections.abc.Mapping):
