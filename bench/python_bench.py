@@ -139,7 +139,9 @@ def report_large_mapping():
 
 
 def report(name, figure, limit=None, unit="us"):
-    verdict = "" if limit is None else ("  ok" if figure <= limit else f"  OVER {limit}")
+    """Prints the figure and, for one that is held to a limit, the limit and
+    whether the figure keeps to it."""
+    verdict = "" if limit is None else f"  limit {limit:g}: " + ("ok" if figure <= limit else "OVER")
     print(f"{name:<62} {figure:10.3f} {unit}{verdict}")
 
 
