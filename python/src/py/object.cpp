@@ -29,8 +29,8 @@ Read<Ref> optional_attribute(Handle object, const char* name) {
 Read<Ref> dict_item(Handle dict, std::string_view key) {
   Ref key_object = str(key);
   if (!key_object) return kRaised;
-  // Borrowed from the dict, which the caller's code run by a later look-up
-  // may change: held here.
+  // The dict only lends the item, and a later look-up may run code of the
+  // caller's that changes the dict.
   Ref item = Ref::borrow(PyDict_GetItemWithError(dict.get(), key_object.get()));
   if (item) return item;
   return PyErr_Occurred() != nullptr ? kRaised : kMismatch;
