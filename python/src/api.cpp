@@ -36,16 +36,16 @@ py::Ref client_new(PyTypeObject* type, std::string_view endpoint) {
 }
 
 // The interpreter lock stays held while the request runs.
-py::Ref client_get(const PyAPIClient& self, std::string_view path) { return wrap_for_python(self.client->get(path)); }
+py::Ref client_get(const PyAPIClient& self, std::string_view path) { return wrap_for_python(self.value->get(path)); }
 
 py::Ref client_call(const PyAPIClient& self, std::string_view path, py::Handle params) {
   auto value = json_from_py(params);
   if (!value) return py::raise(PyExc_ValueError, value.error().message());
-  return wrap_for_python(self.client->call(path, value->value()));
+  return wrap_for_python(self.value->call(path, value->value()));
 }
 
 py::Ref client_repr(const PyAPIClient& self) {
-  return py::str("<pelk.api.APIClient: " + self.client->endpoint() + ">");
+  return py::str("<pelk.api.APIClient: " + self.value->endpoint() + ">");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace pelk::python {
 // Shares its client with every transaction linked through it and every
 // signed transaction made from one.
 struct PyAPIClient {
-  std::shared_ptr<const api::APIClient> client;
+  std::shared_ptr<const api::APIClient> value;
   static py::Ref create_class(py::Handle module);
 };
 

@@ -9,6 +9,7 @@
 #include "pelk/chain/permission_level.hpp"
 #include "pelk/chain/signed_transaction.hpp"
 #include "pelk/chain/transaction.hpp"
+#include "py/read.hpp"
 #include "py/ref.hpp"
 
 namespace pelk::python {
@@ -36,10 +37,10 @@ struct PySignedTransaction {
 };
 
 // other as a permission level when it has the shape of one: a
-// PermissionLevel, or a tuple (or subclass) of exactly two str. Nothing, and
-// no exception set, for any other shape; nothing with the exception set when
-// a pair's text is no name (ValueError) or cannot be read.
-std::optional<chain::PermissionLevel> level_of_shape(py::Handle other);
+// PermissionLevel, or a tuple (or subclass) of exactly two str. Mismatch for
+// any other shape; raises when a pair's text is no name (ValueError) or
+// cannot be read.
+py::Read<chain::PermissionLevel> level_of_shape(py::Handle other);
 
 // PermissionLevel.from_py: level_of_shape, and for any other shape ValueError
 // "Cannot create PermissionLevel from object: {object} [{type}]".

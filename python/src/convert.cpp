@@ -10,6 +10,7 @@
 #include "py/error.hpp"
 #include "py/kept.hpp"
 #include "py/object.hpp"
+#include "py/read.hpp"
 #include "util.hpp"
 
 namespace pelk::python {
@@ -59,10 +60,12 @@ PyObject* abc_class(py::Kept& kept, const char* name) {
 py::Kept sequence_abc;
 py::Kept mapping_abc;
 
-// isinstance(object, cls): 1, 0, or -1 with the error set.
-int is_instance_of_abc(py::Handle object, py::Kept& kept, const char* name) {
+// isinstance(object, cls).
+std::optional<bool> is_instance_of_abc(py::Handle object, py::Kept& kept, const char* name) {
   PyObject* cls = abc_class(kept, name);
-  return cls == nullptr ? -1 : PyObject_IsInstance(object.get(), cls);
+  const int is_instance = cls == nullptr ? -1 : PyObject_IsInstance(object.get(), cls);
+  if (is_instance < 0) return std::nullopt;
+  return is_instance == 1;
 }
 
 // `a op b` by int's own comparison, which no subclass can override.
@@ -200,36 +203,32 @@ bool Reader::read_by_protocols(py::Handle object, json::Value& out) {
   }
   if (PyAnySet_Check(o)) return read_set(object, out);
 
-  const int sequence = is_instance_of_abc(object, sequence_abc, "Sequence");
-  if (sequence < 0) return python_error();
-  if (sequence == 1) return read_sequence(object, out);
-  const int mapping = is_instance_of_abc(object, mapping_abc, "Mapping");
-  if (mapping < 0) return python_error();
-  if (mapping == 1) return read_mapping(object, out);
+  const auto sequence = is_instance_of_abc(object, sequence_abc, "Sequence");
+  if (!sequence) return python_error();
+  if (*sequence) return read_sequence(object, out);
+  const auto mapping = is_instance_of_abc(object, mapping_abc, "Mapping");
+  if (!mapping) return python_error();
+  if (*mapping) return read_mapping(object, out);
 
-  py::Ref fields = py::optional_attribute(object, "__dataclass_fields__");
-  if (fields) return read_dataclass(object, fields, out);
-  if (PyErr_Occurred() != nullptr) return python_error();
+  const auto fields = py::optional_attribute(object, "__dataclass_fields__");
+  if (fields) return read_dataclass(object, *fields, out);
+  if (fields.raised()) return python_error();
   return fail(ConvertError::unsupported_type(object));
 }
 
 bool Reader::read_int(py::Handle object, json::Value& out) {
-  int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(object.get(), &overflow);
-  if (overflow == 0) {
-    if (value == -1 && PyErr_Occurred() != nullptr) return python_error();
-    out = json::Value(json::Number::from_i64(value));
+  const auto signed_value = py::int64_value(object);
+  if (signed_value) {
+    out = json::Value(json::Number::from_i64(*signed_value));
     return true;
   }
-  if (overflow > 0) {
-    const unsigned long long unsigned_value = PyLong_AsUnsignedLongLong(object.get());
-    if (unsigned_value != static_cast<unsigned long long>(-1) || PyErr_Occurred() == nullptr) {
-      out = json::Value(json::Number::from_u64(unsigned_value));
-      return true;
-    }
-    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return python_error();
-    PyErr_Clear();
+  if (signed_value.raised()) return python_error();
+  const auto unsigned_value = py::uint64_value(object);
+  if (unsigned_value) {
+    out = json::Value(json::Number::from_u64(*unsigned_value));
+    return true;
   }
+  if (unsigned_value.raised()) return python_error();
   return read_int_beyond_64_bits(object);
 }
 
@@ -364,9 +363,9 @@ bool Reader::read_dict(py::Handle dict, json::Value& out) {
 // A dict subclass or another mapping: the lists of keys() and values() and
 // the size, through the mapping protocol.
 bool Reader::read_mapping(py::Handle mapping, json::Value& out) {
-  py::Ref fields = py::optional_attribute(mapping, "__dataclass_fields__");
-  if (fields) return read_dataclass(mapping, fields, out);
-  if (PyErr_Occurred() != nullptr) return python_error();
+  const auto fields = py::optional_attribute(mapping, "__dataclass_fields__");
+  if (fields) return read_dataclass(mapping, *fields, out);
+  if (fields.raised()) return python_error();
 
   const Nesting nesting(*this);
   if (!nesting) return false;
@@ -478,8 +477,8 @@ Result<std::string_view, ConvertError> text_from_py(py::Handle object) {
 
 void PyWriter::null() { put(py::Ref::borrow(Py_None)); }
 void PyWriter::boolean(bool value) { put(py::boolean(value)); }
-void PyWriter::int64(std::int64_t value) { put(py::Ref::steal(PyLong_FromLongLong(value))); }
-void PyWriter::uint64(std::uint64_t value) { put(py::Ref::steal(PyLong_FromUnsignedLongLong(value))); }
+void PyWriter::int64(std::int64_t value) { put(py::integer(value)); }
+void PyWriter::uint64(std::uint64_t value) { put(py::integer(value)); }
 void PyWriter::float64(double value) { put(py::Ref::steal(PyFloat_FromDouble(value))); }
 void PyWriter::string(std::string_view text) { put(py::str(text)); }
 

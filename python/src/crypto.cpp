@@ -10,6 +10,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,18 +64,14 @@ namespace pelk::py {
 template <>
 struct Parameter<python::KeyText> {
   using Stored = python::KeyText;
-  static bool convert(Handle object, Stored& out) {
-    if (!PyUnicode_Check(object.get())) return failed(raise_not_instance(object, "str"));
-    const auto text = utf8(object);
-    if (!text) {
-      if (PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
-        PyErr_Clear();
-        python::raise_masked_encode_error(object);
-      }
-      return false;
+  static std::optional<Stored> convert(Handle object) {
+    const auto text = Parameter<std::string_view>::convert(object);
+    if (text) return python::KeyText{*text};
+    if (PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
+      PyErr_Clear();
+      python::raise_masked_encode_error(object);
     }
-    out = {*text};
-    return true;
+    return std::nullopt;
   }
   static python::KeyText get(Stored text) { return text; }
 };

@@ -20,6 +20,7 @@
 #include "py/class.hpp"
 #include "py/error.hpp"
 #include "py/object.hpp"
+#include "py/read.hpp"
 #include "util.hpp"
 
 namespace pelk::python {
@@ -61,8 +62,6 @@ bool import_datetime() {
   return PyDateTimeAPI != nullptr;
 }
 
-py::Ref integer(std::int64_t value) { return py::Ref::steal(PyLong_FromLongLong(value)); }
-
 // The fields of a datetime.datetime as they stand: tzinfo and fold are not
 // consulted.
 DateTime datetime_fields(py::Handle datetime) {
@@ -83,34 +82,24 @@ Fields fields_of_datetime(py::Handle datetime) {
   return {dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, dt.nanosecond / 1'000'000};
 }
 
-// Reading a tuple of fields: a tuple of another shape is Mismatch; an
-// exception other than "this is no integer" (raised by an item's __index__)
-// is Error, and is raised as it is.
-enum class Read { Ok, Mismatch, Error };
-
-// An int, a bool or an object with __index__, within [low, high].
-Read read_integer(py::Handle item, std::int64_t low, std::int64_t high, std::int64_t& out) {
+// An int, a bool or an object with __index__, within [low, high]; Mismatch
+// for anything else. An exception other than "this is no integer" (raised by
+// an item's __index__) is raised as it is.
+py::Read<std::int64_t> read_integer(py::Handle item, std::int64_t low, std::int64_t high) {
   py::Ref index = py::Ref::steal(PyNumber_Index(item.get()));
-  if (!index) {
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) return Read::Error;
-    PyErr_Clear();
-    return Read::Mismatch;
-  }
-  int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
-  if (value == -1 && PyErr_Occurred() != nullptr) return Read::Error;
-  if (overflow != 0 || value < low || value > high) return Read::Mismatch;
-  out = value;
-  return Read::Ok;
+  if (!index) return py::mismatch_if(PyExc_TypeError);
+  const auto value = py::int64_value(index);
+  if (value && (*value < low || *value > high)) return py::kMismatch;
+  return value;
 }
 
 // A tuple of Size items: the year as a signed 32-bit integer, then month,
 // day, hour, minute, second (and millisecond when Size is 7) as unsigned
 // 32-bit integers.
 template <std::size_t Size>
-Read read_fields_tuple(py::Handle object, Fields& out) {
+py::Read<Fields> read_fields_tuple(py::Handle object) {
   if (!PyTuple_Check(object.get()) || PyTuple_GET_SIZE(object.get()) != static_cast<Py_ssize_t>(Size)) {
-    return Read::Mismatch;
+    return py::kMismatch;
   }
   std::array<std::int64_t, 7> values{};
   for (std::size_t i = 0; i < Size; ++i) {
@@ -118,12 +107,12 @@ Read read_fields_tuple(py::Handle object, Fields& out) {
     const std::int64_t low = is_year ? std::numeric_limits<std::int32_t>::min() : 0;
     const std::int64_t high =
         is_year ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::uint32_t>::max();
-    const Read read = read_integer(PyTuple_GET_ITEM(object.get(), static_cast<Py_ssize_t>(i)), low, high, values[i]);
-    if (read != Read::Ok) return read;
+    const auto value = read_integer(PyTuple_GET_ITEM(object.get(), static_cast<Py_ssize_t>(i)), low, high);
+    if (!value) return value.no_value();
+    values[i] = *value;
   }
   const auto field = [&](std::size_t i) { return static_cast<std::uint32_t>(values[i]); };
-  out = {static_cast<std::int32_t>(values[0]), field(1), field(2), field(3), field(4), field(5), field(6)};
-  return Read::Ok;
+  return Fields{static_cast<std::int32_t>(values[0]), field(1), field(2), field(3), field(4), field(5), field(6)};
 }
 
 // The forms are tried in order, and the first that dt matches decides.
@@ -142,23 +131,25 @@ py::Ref time_new(PyTypeObject* type, py::Handle dt) {
   if (PyDateTime_Check(dt.get())) {
     fields = fields_of_datetime(dt);
   } else {
-    switch (read_fields_tuple<Class::kTupleSize>(dt, fields)) {
-      case Read::Ok: break;
-      case Read::Mismatch: return py::raise(PyExc_ValueError, Class::kShapeError);
-      case Read::Error: return {};
-    }
+    const auto read = read_fields_tuple<Class::kTupleSize>(dt);
+    if (!read) return read.raised() ? py::Ref() : py::raise(PyExc_ValueError, Class::kShapeError);
+    fields = *read;
   }
   auto made = Class::from_fields(fields);
   if (!made) return raise_error(made.error());
   return py::make(type, P{*made});
 }
 
-// 1 for a naive datetime or one whose tzinfo equals timezone.utc, 0 for any
-// other zone, -1 with the error set when comparing the tzinfo raises.
-int is_utc_or_naive(py::Handle datetime) {
+// The fields of a naive datetime or one whose tzinfo equals timezone.utc;
+// Mismatch for any other zone. Comparing the tzinfo may raise.
+py::Read<DateTime> utc_or_naive_fields(py::Handle datetime) {
   PyObject* tzinfo = PyDateTime_DATE_GET_TZINFO(datetime.get());
-  if (tzinfo == Py_None) return 1;
-  return PyObject_RichCompareBool(tzinfo, PyDateTime_TimeZone_UTC, Py_EQ);
+  if (tzinfo != Py_None) {
+    const int utc = PyObject_RichCompareBool(tzinfo, PyDateTime_TimeZone_UTC, Py_EQ);
+    if (utc < 0) return py::kRaised;
+    if (utc == 0) return py::kMismatch;
+  }
+  return datetime_fields(datetime);
 }
 
 // The same class by value; a text by its exact characters (not parsed); a
@@ -168,9 +159,9 @@ py::Ref time_equals(const P& self, py::Handle other) {
   if (py::Class<P>::check(other)) return py::boolean(self.value == py::value_of<P>(other.get()).value);
   if (const auto text = py::utf8_if_text(other)) return py::boolean(self.value.to_string() == *text);
   if (!PyDateTime_Check(other.get())) return py::boolean(false);
-  const int comparable = is_utc_or_naive(other);
-  if (comparable < 0) return {};
-  return py::boolean(comparable == 1 && datetime_fields(other) == self.value.to_datetime());
+  const auto fields = utc_or_naive_fields(other);
+  if (fields.raised()) return {};
+  return py::boolean(fields && *fields == self.value.to_datetime());
 }
 
 template <class P>
@@ -195,10 +186,10 @@ py::Ref time_repr(const P& self) {
 
 template <class P, auto Field>
 py::Ref calendar_field(const P& self) {
-  return integer(self.value.to_datetime().*Field);
+  return py::integer(self.value.to_datetime().*Field);
 }
 
-py::Ref milli(const PyTimePoint& self) { return integer(self.value.to_datetime().nanosecond / 1'000'000); }
+py::Ref milli(const PyTimePoint& self) { return py::integer(self.value.to_datetime().nanosecond / 1'000'000); }
 
 // The members both classes share, after the constructor.
 template <class P>

@@ -94,9 +94,22 @@ def test_permission_level_equality(other, equal):
     assert (level != other) is not equal
 
 
-def test_permission_level_equality_raises_what_reading_a_dict_value_raises():
-    with pytest.raises(UnicodeEncodeError):
-        PermissionLevel("alice", "active") == {"actor": "\ud800", "permission": "active"}
+class KeyThatRaises(str):
+    # Hashed as its text, so that looking that text up compares with it.
+    __hash__ = str.__hash__
+
+    def __eq__(self, other):
+        raise LookupError("compared")
+
+
+@pytest.mark.parametrize("other, exception", [
+    ({"actor": "\ud800", "permission": "active"}, UnicodeEncodeError),
+    ({KeyThatRaises("actor"): "alice", "permission": "active"}, LookupError),
+    ({"actor": "alice", KeyThatRaises("permission"): "active"}, LookupError),
+])
+def test_permission_level_equality_raises_what_reading_a_dict_raises(other, exception):
+    with pytest.raises(exception):
+        PermissionLevel("alice", "active") == other
 
 
 def test_from_py():

@@ -24,8 +24,9 @@ constexpr char kNotAuthorization[] = "invalid value for PermissionLevel: 23";
 // One level (a PermissionLevel or a pair of texts) stands alone, whatever
 // went wrong reading it; else a list of levels, each raising its own error.
 std::optional<std::vector<chain::PermissionLevel>> authorization_from_py(py::Handle authorization) {
-  if (auto level = level_of_shape(authorization)) return std::vector{*level};
-  PyErr_Clear();
+  const auto level = level_of_shape(authorization);
+  if (level) return std::vector{*level};
+  if (level.raised()) PyErr_Clear();
   if (!PyList_Check(authorization.get())) {
     (void)py::raise(PyExc_ValueError, kNotAuthorization);
     return std::nullopt;
@@ -104,12 +105,10 @@ py::Ref action_repr(const PyAction& self) {
 // is a text, else decoded(); an action that cannot be decoded equals no
 // such dict.
 py::Ref equals_dict(const chain::Action& action, py::Handle dict) {
-  py::Ref data_key = py::str("data");
-  if (!data_key) return {};
-  PyObject* data_item = PyDict_GetItemWithError(dict.get(), data_key.get());
-  if (data_item == nullptr && PyErr_Occurred() != nullptr) return {};
+  const auto data_item = py::dict_item(dict, "data");
+  if (data_item.raised()) return {};
   py::Ref mine;
-  if (data_item != nullptr && PyUnicode_Check(data_item)) {
+  if (data_item && PyUnicode_Check(data_item->get())) {
     mine = to_py(action);
   } else {
     auto json = action.to_json();

@@ -13,6 +13,7 @@
 #include "py/class.hpp"
 #include "py/error.hpp"
 #include "py/object.hpp"
+#include "py/read.hpp"
 #include "util.hpp"
 
 namespace pelk::python {
@@ -26,12 +27,13 @@ std::optional<chain::PermissionLevel> level_from_texts(std::string_view actor, s
   return chain::PermissionLevel{*actor_name, *permission_name};
 }
 
-// The two str of a tuple (or subclass) of exactly two str; nothing otherwise.
-std::optional<std::pair<py::Handle, py::Handle>> pair_of_texts(py::Handle object) {
-  if (!PyTuple_Check(object.get()) || PyTuple_GET_SIZE(object.get()) != 2) return std::nullopt;
+// The two str of a tuple (or subclass) of exactly two str; Mismatch
+// otherwise. Never raises.
+py::Read<std::pair<py::Handle, py::Handle>> pair_of_texts(py::Handle object) {
+  if (!PyTuple_Check(object.get()) || PyTuple_GET_SIZE(object.get()) != 2) return py::kMismatch;
   py::Handle first = PyTuple_GET_ITEM(object.get(), 0);
   py::Handle second = PyTuple_GET_ITEM(object.get(), 1);
-  if (!PyUnicode_Check(first.get()) || !PyUnicode_Check(second.get())) return std::nullopt;
+  if (!PyUnicode_Check(first.get()) || !PyUnicode_Check(second.get())) return py::kMismatch;
   return std::pair{first, second};
 }
 
@@ -70,16 +72,18 @@ bool texts_equal(const chain::PermissionLevel& level, py::Handle actor, py::Hand
 // makes it unequal, unless reading it raised.
 py::Ref equals_dict(const chain::PermissionLevel& level, py::Handle dict) {
   if (PyDict_GET_SIZE(dict.get()) != 2) return py::boolean(false);
-  PyObject* actor = PyDict_GetItemString(dict.get(), "actor");
-  PyObject* permission = PyDict_GetItemString(dict.get(), "permission");
-  if (actor == nullptr || permission == nullptr) return py::boolean(false);
-  for (py::Handle value : {py::Handle(actor), py::Handle(permission)}) {
+  const auto actor = py::dict_item(dict, "actor");
+  if (actor.raised()) return {};
+  const auto permission = py::dict_item(dict, "permission");
+  if (permission.raised()) return {};
+  if (!actor || !permission) return py::boolean(false);
+  for (py::Handle value : {py::Handle(*actor), py::Handle(*permission)}) {
     auto text = text_from_py(value);
     if (text) continue;
     if (text.error().kind() == ConvertError::Kind::Python) return std::move(text).error().raise();
     return py::boolean(false);
   }
-  return py::boolean(texts_equal(level, actor, permission));
+  return py::boolean(texts_equal(level, *actor, *permission));
 }
 
 py::Ref level_equals(const PyPermissionLevel& self, py::Handle other) {
@@ -93,20 +97,23 @@ py::Ref level_equals(const PyPermissionLevel& self, py::Handle other) {
 
 }  // namespace
 
-std::optional<chain::PermissionLevel> level_of_shape(py::Handle other) {
+py::Read<chain::PermissionLevel> level_of_shape(py::Handle other) {
   if (py::Class<PyPermissionLevel>::check(other)) return py::value_of<PyPermissionLevel>(other.get()).value;
   const auto pair = pair_of_texts(other);
-  if (!pair) return std::nullopt;
+  if (!pair) return py::kMismatch;
   const auto actor_text = py::utf8(pair->first);
-  if (!actor_text) return std::nullopt;
+  if (!actor_text) return py::kRaised;
   const auto permission_text = py::utf8(pair->second);
-  if (!permission_text) return std::nullopt;
-  return level_from_texts(*actor_text, *permission_text);
+  if (!permission_text) return py::kRaised;
+  const auto level = level_from_texts(*actor_text, *permission_text);
+  if (!level) return py::kRaised;
+  return *level;
 }
 
 std::optional<chain::PermissionLevel> permission_level_from_py(py::Handle other) {
-  auto level = level_of_shape(other);
-  if (level || PyErr_Occurred() != nullptr) return level;
+  const auto level = level_of_shape(other);
+  if (level) return *level;
+  if (level.raised()) return std::nullopt;
   py::Ref shown = shown_str(other);
   if (!shown) return std::nullopt;
   py::Ref type = py::Ref::steal(PyObject_Str(reinterpret_cast<PyObject*>(other.type())));

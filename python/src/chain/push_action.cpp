@@ -23,7 +23,7 @@ py::Ref push_action(const PyAPIClient& client, std::string_view actor, const PyP
                     std::string_view contract, std::string_view action, py::Handle args) {
   auto value = json_from_py(args);
   if (!value) return std::move(value).error().raise();
-  auto shared_client = client.client;
+  auto shared_client = client.value;
   const auto actor_name = parse_name(actor);
   if (!actor_name) return {};
   const auto contract_name = parse_name(contract);

@@ -20,8 +20,6 @@
 namespace pelk::python {
 namespace {
 
-py::Ref integer(std::uint64_t value) { return py::Ref::steal(PyLong_FromUnsignedLongLong(value)); }
-
 // ---------------------------------------------------------------------------
 // Transaction
 
@@ -36,7 +34,7 @@ py::Ref transaction_new(PyTypeObject* type, py::Handle tx) {
 // The request is made with the interpreter lock held, and no code of the
 // caller's runs meanwhile, so nothing else can reach the transaction.
 py::Ref link(PyTransaction& self, const PyAPIClient& client) {
-  auto linked = self.value.link(client.client);
+  auto linked = self.value.link(client.value);
   if (!linked) return raise_full_message(PyExc_RuntimeError, linked.error());
   return py::Ref::borrow(Py_None);
 }
@@ -50,18 +48,18 @@ py::Ref sign(const PyTransaction& self, const PyPrivateKey& key) {
 py::Ref transaction_to_dict(const PyTransaction& self) { return to_py(self.value); }
 
 py::Ref expiration(const PyTransaction& self) { return py::make(PyTimePointSec{self.value.expiration}); }
-py::Ref ref_block_num(const PyTransaction& self) { return integer(self.value.ref_block_num); }
-py::Ref ref_block_prefix(const PyTransaction& self) { return integer(self.value.ref_block_prefix); }
-py::Ref max_net_usage_words(const PyTransaction& self) { return integer(self.value.max_net_usage_words.value()); }
-py::Ref max_cpu_usage_ms(const PyTransaction& self) { return integer(self.value.max_cpu_usage_ms); }
-py::Ref delay_sec(const PyTransaction& self) { return integer(self.value.delay_sec.value()); }
+py::Ref ref_block_num(const PyTransaction& self) { return py::integer(self.value.ref_block_num); }
+py::Ref ref_block_prefix(const PyTransaction& self) { return py::integer(self.value.ref_block_prefix); }
+py::Ref max_net_usage_words(const PyTransaction& self) { return py::integer(self.value.max_net_usage_words.value()); }
+py::Ref max_cpu_usage_ms(const PyTransaction& self) { return py::integer(self.value.max_cpu_usage_ms); }
+py::Ref delay_sec(const PyTransaction& self) { return py::integer(self.value.delay_sec.value()); }
 py::Ref context_free_actions(const PyTransaction& self) { return action_list(self.value.context_free_actions); }
 py::Ref actions(const PyTransaction& self) { return action_list(self.value.actions); }
 
 // (type, data) tuples of an int and bytes.
 py::Ref transaction_extensions(const PyTransaction& self) {
   return py::list_of(self.value.transaction_extensions, [](const std::pair<std::uint16_t, Bytes>& extension) {
-    py::Ref type = integer(extension.first);
+    py::Ref type = py::integer(extension.first);
     py::Ref data = type ? py::bytes(extension.second.view()) : py::Ref();
     return data ? py::Ref::steal(PyTuple_Pack(2, type.get(), data.get())) : py::Ref();
   });

@@ -86,12 +86,12 @@ bool match_arguments(std::string_view function, std::span<const std::string_view
   return true;
 }
 
-bool Parameter<std::string_view>::convert(Handle object, Stored& out) {
-  if (!PyUnicode_Check(object.get())) return failed(raise_not_instance(object, "str"));
-  const auto text = utf8(object);
-  if (!text) return false;
-  out = *text;
-  return true;
+std::optional<std::string_view> Parameter<std::string_view>::convert(Handle object) {
+  if (!PyUnicode_Check(object.get())) {
+    (void)raise_not_instance(object, "str");
+    return std::nullopt;
+  }
+  return utf8(object);
 }
 
 }  // namespace pelk::py

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -56,17 +57,14 @@ struct Parameter;
 template <>
 struct Parameter<std::string_view> {
   using Stored = std::string_view;
-  static bool convert(Handle object, Stored& out);
+  static std::optional<Stored> convert(Handle object);
   static std::string_view get(Stored text) { return text; }
 };
 
 template <>
 struct Parameter<Handle> {
   using Stored = Handle;
-  static bool convert(Handle object, Stored& out) {
-    out = object;
-    return true;
-  }
+  static std::optional<Stored> convert(Handle object) { return object; }
   static Handle get(Stored object) { return object; }
 };
 
@@ -96,8 +94,9 @@ struct DropFront<N, Types<First, Rest...>> {
 };
 
 template <class P>
-bool convert_one(Handle object, std::string_view name, typename Parameter<P>::Stored& out) {
-  if (Parameter<P>::convert(object, out)) return true;
+bool convert_one(Handle object, std::string_view name, std::optional<typename Parameter<P>::Stored>& out) {
+  out = Parameter<P>::convert(object);
+  if (out) return true;
   add_processing_note(name);
   return false;
 }
@@ -108,14 +107,14 @@ Ref invoke_tail(Types<Tail...>, const Arguments& arguments, Lead&&... lead) {
   std::array<PyObject*, S::count> objects{};
   if (!match_arguments(S::name, S::parameters, arguments, objects)) return {};
 
-  std::tuple<typename Parameter<Tail>::Stored...> stored;
+  std::tuple<std::optional<typename Parameter<Tail>::Stored>...> stored;
   const bool converted = [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (convert_one<Tail>(objects[I], S::parameters[I], std::get<I>(stored)) && ...);
   }(std::index_sequence_for<Tail...>{});
   if (!converted) return {};
 
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return Body(std::forward<Lead>(lead)..., Parameter<Tail>::get(std::get<I>(stored))...);
+    return Body(std::forward<Lead>(lead)..., Parameter<Tail>::get(*std::get<I>(stored))...);
   }(std::index_sequence_for<Tail...>{});
 }
 

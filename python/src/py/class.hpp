@@ -23,6 +23,7 @@
 
 #include <concepts>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -109,10 +110,12 @@ Ref make(T value) {
 template <BindingType U>
 struct Parameter<const U&> {
   using Stored = const U*;
-  static bool convert(Handle object, Stored& out) {
-    if (!Class<U>::check(object)) return failed(raise_not_instance(object, Class<U>::name()));
-    out = &value_of<U>(object.get());
-    return true;
+  static std::optional<Stored> convert(Handle object) {
+    if (!Class<U>::check(object)) {
+      (void)raise_not_instance(object, Class<U>::name());
+      return std::nullopt;
+    }
+    return &value_of<U>(object.get());
   }
   static const U& get(Stored value) { return *value; }
 };

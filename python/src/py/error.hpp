@@ -1,7 +1,19 @@
 #pragma once
-// Raising Python exceptions, and the wall that keeps C++ exceptions out of
-// the interpreter: every entry point from Python runs its body through
-// guarded(), which turns any C++ exception into a PanicException.
+// How the binding reports failure, raising Python exceptions, and the wall
+// that keeps C++ exceptions out of the interpreter: every entry point from
+// Python runs its body through guarded(), which turns any C++ exception into
+// a PanicException.
+//
+// A function that either succeeds or raises fails with the interpreter's
+// exception set, and its result says that it failed:
+//   an object          a py::Ref, null (an object the module keeps is handed
+//                      out as a borrowed pointer, null)
+//   any other value    a std::optional<T>, empty
+//   nothing to return  a bool, false
+// A function that reads a value the object may not hold at all returns a
+// py::Read<T> (read.hpp), which tells "not of this shape" (no exception set)
+// from "raised". A function that never raises says so where it is declared.
+// The C API's own signals (null, -1) are checked where the call is made.
 
 #include <exception>
 #include <string_view>

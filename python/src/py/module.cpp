@@ -1,21 +1,23 @@
 #include "py/module.hpp"
 
+#include <utility>
+
 #include "py/error.hpp"
 #include "py/object.hpp"
+#include "py/read.hpp"
 
 namespace pelk::py {
 namespace {
 
 // The module's __all__, created empty when it has none.
 Ref all_list(Handle module) {
-  Ref all = Ref::steal(PyObject_GetAttrString(module.get(), "__all__"));
-  if (all) {
-    if (!PyList_Check(all.get())) return raise_not_instance(all, "list");
-    return all;
+  Read<Ref> found = optional_attribute(module, "__all__");
+  if (found) {
+    if (!PyList_Check(found->get())) return raise_not_instance(*found, "list");
+    return std::move(*found);
   }
-  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return {};
-  PyErr_Clear();
-  all = Ref::steal(PyList_New(0));
+  if (found.raised()) return {};
+  Ref all = Ref::steal(PyList_New(0));
   if (!all || PyObject_SetAttrString(module.get(), "__all__", all.get()) < 0) return {};
   return all;
 }

@@ -20,10 +20,36 @@ Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 
 Ref not_implemented() { return Ref::borrow(Py_NotImplemented); }
 
-Ref optional_attribute(Handle object, const char* name) {
+Read<Ref> optional_attribute(Handle object, const char* name) {
   Ref value = Ref::steal(PyObject_GetAttrString(object.get(), name));
-  if (!value && PyErr_ExceptionMatches(PyExc_AttributeError)) PyErr_Clear();
+  if (!value) return mismatch_if(PyExc_AttributeError);
   return value;
+}
+
+Read<Ref> dict_item(Handle dict, std::string_view key) {
+  Ref key_object = str(key);
+  if (!key_object) return kRaised;
+  // The dict only lends the item, and a later look-up may run code of the
+  // caller's that changes the dict.
+  Ref item = Ref::borrow(PyDict_GetItemWithError(dict.get(), key_object.get()));
+  if (item) return item;
+  return PyErr_Occurred() != nullptr ? kRaised : kMismatch;
+}
+
+Read<std::int64_t> int64_value(Handle integer) {
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(integer.get(), &overflow);
+  if (value == -1 && PyErr_Occurred() != nullptr) return kRaised;
+  if (overflow != 0) return kMismatch;
+  return static_cast<std::int64_t>(value);
+}
+
+Read<std::uint64_t> uint64_value(Handle integer) {
+  const unsigned long long value = PyLong_AsUnsignedLongLong(integer.get());
+  if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) {
+    return mismatch_if(PyExc_OverflowError);
+  }
+  return static_cast<std::uint64_t>(value);
 }
 
 std::optional<std::string_view> utf8(Handle text) {
@@ -33,11 +59,14 @@ std::optional<std::string_view> utf8(Handle text) {
   return std::string_view(data, static_cast<std::size_t>(size));
 }
 
-std::optional<std::string_view> utf8_if_text(Handle object) {
-  if (!PyUnicode_Check(object.get())) return std::nullopt;
-  auto text = utf8(object);
-  if (!text) PyErr_Clear();
-  return text;
+Read<std::string_view> utf8_if_text(Handle object) {
+  if (!PyUnicode_Check(object.get())) return kMismatch;
+  const auto text = utf8(object);
+  if (!text) {
+    PyErr_Clear();
+    return kMismatch;
+  }
+  return *text;
 }
 
 }  // namespace pelk::py
