@@ -3,7 +3,8 @@
 # process.
 
 if(NOT EXISTS "${suite_executable}")
-  add_test("${suite_executable}_NOT_BUILT" "${suite_executable}_NOT_BUILT")
+  get_filename_component(target "${suite_executable}" NAME)
+  add_test("${target}_NOT_BUILT" "${target}_NOT_BUILT")
   return()
 endif()
 execute_process(COMMAND "${suite_executable}" --gtest_list_tests
