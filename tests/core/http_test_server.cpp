@@ -133,7 +133,7 @@ TestServer::TestServer(Mode mode) : mode_(mode) {
     fail(std::string("cannot start the test server: ") + std::strerror(spawned));
     return;
   }
-  const std::optional<std::string> line = read_line("start");
+  const std::optional<std::string> line = read_line("its port");
   if (!line) return;
   port_ = static_cast<std::uint16_t>(std::atoi(line->c_str()));
   if (port_ == 0) fail("the test server did not report its port: " + *line);
@@ -168,7 +168,7 @@ std::optional<std::string> TestServer::read_line(std::string_view what) {
     const int polled = poll(&ready, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     if (polled < 0 && errno == EINTR) continue;
     if (polled == 0) {
-      fail("the test server did not answer " + std::string(what) + " within " + std::to_string(kAnswerTimeout.count()) +
+      fail("the test server did not send " + std::string(what) + " within " + std::to_string(kAnswerTimeout.count()) +
            " s");
       return std::nullopt;
     }
@@ -176,8 +176,8 @@ std::optional<std::string> TestServer::read_line(std::string_view what) {
     const ssize_t got = polled > 0 ? read(control_, piece, sizeof piece) : -1;
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      fail(got == 0 ? "the test server ended before it answered " + std::string(what)
-                    : "cannot read the test server's answer to " + std::string(what) + ": " + std::strerror(errno));
+      fail(got == 0 ? "the test server ended before it sent " + std::string(what)
+                    : "cannot read " + std::string(what) + " from the test server: " + std::strerror(errno));
       return std::nullopt;
     }
     pending_.append(piece, static_cast<std::size_t>(got));
@@ -204,7 +204,7 @@ std::optional<json::Value> TestServer::command(std::string_view name, json::Obje
     }
     sent += static_cast<std::size_t>(written);
   }
-  const std::optional<std::string> answer_line = read_line(quoted_name);
+  const std::optional<std::string> answer_line = read_line("the answer to " + quoted_name);
   if (!answer_line) return std::nullopt;
   auto answer = json::parse(*answer_line);
   if (!answer || answer->as_object() == nullptr) {

@@ -88,6 +88,8 @@ class TestServer {
   // The server's answer, or nothing (a failure of the test) when it gave
   // none or an error.
   std::optional<json::Value> command(std::string_view name, json::Object arguments = {});
+  // The next line from the server; what names it in the failure when none
+  // comes.
   std::optional<std::string> read_line(std::string_view what);
   void fail(std::string text);
 

@@ -392,7 +392,7 @@ class ServerProcess:
         self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self._pending = b""
         self._failure = None
-        self.port = int(self._read_line("start"))
+        self.port = int(self._read_line("its port"))
         self.url = "%s://127.0.0.1:%d" % ("https" if tls else "http", self.port)
 
     def _fail(self, text):
@@ -406,10 +406,10 @@ class ServerProcess:
         output = self._process.stdout.fileno()
         while b"\n" not in self._pending:
             if not select.select([output], [], [], max(0, deadline - time.monotonic()))[0]:
-                self._fail("the test server did not answer %s within %d s" % (what, ANSWER_SECONDS))
+                self._fail("the test server did not send %s within %d s" % (what, ANSWER_SECONDS))
             piece = os.read(output, 65536)
             if not piece:
-                self._fail("the test server ended before it answered %s" % what)
+                self._fail("the test server ended before it sent %s" % what)
             self._pending += piece
         line, _, self._pending = self._pending.partition(b"\n")
         return line
@@ -419,7 +419,7 @@ class ServerProcess:
             raise RuntimeError("the test server is gone: " + self._failure)
         self._process.stdin.write(json.dumps(command).encode() + b"\n")
         self._process.stdin.flush()
-        answer = json.loads(self._read_line(json.dumps(command["cmd"])))
+        answer = json.loads(self._read_line("the answer to " + json.dumps(command["cmd"])))
         if "error" in answer:
             raise RuntimeError("the test server answered %s: %s" % (json.dumps(command["cmd"]), answer["error"]))
         return answer
