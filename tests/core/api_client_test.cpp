@@ -10,14 +10,15 @@ namespace {
 
 using testing::ProxyEnvironment;
 using testing::Reply;
+using testing::SharedServerTest;
 using testing::TestServer;
 
 json::Value parsed(std::string_view text) { return json::parse(text).value(); }
 
-class APIClientTest : public ::testing::Test {
+class APIClientTest : public SharedServerTest<> {
  protected:
   ProxyEnvironment no_proxy_;
-  TestServer server_;
+  TestServer& server_ = server();
 };
 
 TEST(APIClient, EndpointLosesEveryTrailingSlashAndNothingElse) {
@@ -183,13 +184,8 @@ TEST_F(APIClientTest, CallPostsPrettyJsonWithItsHeaders) {
 
 TEST(APIClient, RefusedConnectionIsAnIoConnectionError) {
   const ProxyEnvironment no_proxy;
-  std::uint16_t port = 0;
-  {
-    // A port that was just free and has no listener now.
-    const TestServer server;
-    port = server.port();
-  }
-  const auto r = APIClient::create("http://127.0.0.1:" + std::to_string(port))->get("/v1/chain/get_info");
+  const std::string url = "http://127.0.0.1:" + std::to_string(testing::unused_port());
+  const auto r = APIClient::create(url)->get("/v1/chain/get_info");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
   EXPECT_EQ(r.error().message(), "io: Connection refused");

@@ -18,6 +18,7 @@ namespace pelk::chain {
 namespace {
 
 using pelk::testing::ProxyEnvironment;
+using pelk::testing::SharedServerTest;
 using pelk::testing::TestServer;
 using test::full_message_of;
 using test::json_of;
@@ -39,7 +40,7 @@ const std::string kGoodInfo = info_json(quoted(kBlockId), quoted(test::kChainId)
 
 Name name_of(std::string_view text) { return Name::from_str(text).value(); }
 
-class ChainNetworkTest : public ::testing::Test {
+class ChainNetworkTest : public SharedServerTest<> {
  protected:
   void SetUp() override { server_.script(kInfoPath, {.body = kGoodInfo}); }
 
@@ -57,7 +58,7 @@ class ChainNetworkTest : public ::testing::Test {
   }
 
   ProxyEnvironment no_proxy_;
-  TestServer server_;
+  TestServer& server_ = server();
   std::shared_ptr<const api::APIClient> client_ = api::APIClient::create(server_.url());
 };
 
@@ -137,12 +138,7 @@ TEST_F(ChainNetworkTest, TheLastHeadBlockTimeThatExpiresInRange) {
 }
 
 TEST_F(ChainNetworkTest, AnUnreachableNodeShowsTheClientTextThrice) {
-  std::string url;
-  {
-    // A port that was just free and has no listener now.
-    const TestServer gone;
-    url = gone.url();
-  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(pelk::testing::unused_port());
   Transaction tx;
   EXPECT_EQ(full_message_of(tx.link(api::APIClient::create(url))),
             "network error: cannot get chain info\ndetails: io: Connection refused: io: Connection refused: "

@@ -15,14 +15,15 @@ namespace {
 
 using testing::ProxyEnvironment;
 using testing::Reply;
+using testing::SharedServerTest;
 using testing::TestServer;
 
-class HttpAgentTest : public ::testing::Test {
+class HttpAgentTest : public SharedServerTest<> {
  protected:
   std::shared_ptr<const APIClient> client() { return APIClient::create(server_.url()); }
 
   ProxyEnvironment no_proxy_;
-  TestServer server_;
+  TestServer& server_ = server();
 };
 
 TEST_F(HttpAgentTest, FollowsTenRedirectsAndRefusesTheEleventh) {
@@ -264,13 +265,19 @@ TEST_F(HttpAgentTest, ConnectionIsReusedAcrossCalls) {
 }
 
 TEST_F(HttpAgentTest, PoolKeepsThreeIdleConnectionsPerOrigin) {
-  server_.script("/slow", {.body = "{}", .delay = 0.3});
+  // No reply goes out before all five requests are in: the calls are at once.
+  server_.script("/slow", {.body = "{}", .together = 5});
   const auto c = client();
   // Five calls at once need five connections; of those, three stay idle, so
   // the next five at once open two more.
   const auto burst = [&] {
     std::vector<std::thread> threads;
-    for (int i = 0; i < 5; ++i) threads.emplace_back([&] { EXPECT_TRUE(c->get("/slow").ok()); });
+    for (int i = 0; i < 5; ++i) {
+      threads.emplace_back([&] {
+        const auto r = c->get("/slow");
+        EXPECT_TRUE(r.ok()) << full_error_message(r.error());
+      });
+    }
     for (auto& thread : threads) thread.join();
   };
   burst();
@@ -357,7 +364,7 @@ TEST(HttpAgentTls, SelfSignedCertificateIsRefused) {
 }
 
 // Which server a request reaches under the proxy settings of the environment.
-class HttpAgentProxyTest : public ::testing::Test {
+class HttpAgentProxyTest : public SharedServerTest<3> {
  protected:
   enum class Route { Direct, ViaFirst, ViaSecond };
 
@@ -372,9 +379,9 @@ class HttpAgentProxyTest : public ::testing::Test {
   }
 
   ProxyEnvironment clean_;
-  TestServer target_;
-  TestServer first_;
-  TestServer second_;
+  TestServer& target_ = server(0);
+  TestServer& first_ = server(1);
+  TestServer& second_ = server(2);
 };
 
 TEST_F(HttpAgentProxyTest, ProxyIsTakenFromTheEnvironmentInOrder) {

@@ -1,12 +1,18 @@
 #include "http_test_server.hpp"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,14 +27,9 @@ namespace {
 constexpr const char* kProxyVariables[] = {"ALL_PROXY",  "all_proxy",  "HTTPS_PROXY", "https_proxy",
                                            "HTTP_PROXY", "http_proxy", "NO_PROXY",    "no_proxy"};
 
-std::string read_line(std::FILE* from) {
-  char* line = nullptr;
-  std::size_t capacity = 0;
-  const ssize_t length = getline(&line, &capacity, from);
-  std::string text = length > 0 ? std::string(line, static_cast<std::size_t>(length)) : std::string();
-  std::free(line);
-  return text;
-}
+// Longer than the server waits for anything itself (20 s), so that it
+// reports its own time-outs first.
+constexpr std::chrono::seconds kAnswerTimeout{30};
 
 json::Value headers_value(const Headers& headers) {
   json::Array list;
@@ -66,6 +67,7 @@ json::Value reply_value(const Reply& reply) {
   object.insert("hang_up", reply.hang_up);
   object.insert("drop", reply.drop);
   object.insert("delay", reply.delay);
+  if (reply.together > 0) object.insert("together", reply.together);
   if (reply.raw) {
     object.insert("raw", latin1_text(*reply.raw));
     object.insert("repeat", latin1_text(reply.repeat));
@@ -107,35 +109,38 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 TestServer::TestServer(Mode mode) : mode_(mode) {
-  int to_child[2];
-  int from_child[2];
-  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) std::abort();
+  // A socket rather than pipes: a write to a server that died fails with
+  // EPIPE instead of killing the test with SIGPIPE.
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    fail(std::string("cannot make the test server's control socket: ") + std::strerror(errno));
+    return;
+  }
+  control_ = ends[0];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   std::vector<const char*> argv = {PELK_TEST_PYTHON, PELK_TEST_HTTP_SERVER};
   if (mode == Mode::Https) argv.push_back("--tls");
   argv.push_back(nullptr);
   const int spawned = posix_spawn(&pid_, PELK_TEST_PYTHON, &actions, nullptr, const_cast<char* const*>(argv.data()),
                                   environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(to_child[0]);
-  close(from_child[1]);
-  to_server_ = fdopen(to_child[1], "w");
-  from_server_ = fdopen(from_child[0], "r");
+  close(ends[1]);
   if (spawned != 0) {
     pid_ = -1;
-    ADD_FAILURE() << "cannot start the test server: " << std::strerror(spawned);
+    fail(std::string("cannot start the test server: ") + std::strerror(spawned));
     return;
   }
-  port_ = static_cast<std::uint16_t>(std::atoi(read_line(from_server_).c_str()));
-  if (port_ == 0) ADD_FAILURE() << "the test server did not report its port";
+  const std::optional<std::string> line = read_line("its port");
+  if (!line) return;
+  port_ = static_cast<std::uint16_t>(std::atoi(line->c_str()));
+  if (port_ == 0) fail("the test server did not report its port: " + *line);
 }
 
 TestServer::~TestServer() {
-  std::fclose(to_server_);  // the server stops when its input ends
-  std::fclose(from_server_);
+  if (control_ >= 0) close(control_);  // the server stops when its input ends
   if (pid_ > 0) waitpid(pid_, nullptr, 0);
 }
 
@@ -143,42 +148,111 @@ std::string TestServer::url() const {
   return std::string(mode_ == Mode::Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
-json::Value TestServer::command(const json::Value& command) {
-  const std::string line = json::to_string(command) + "\n";
-  std::fputs(line.c_str(), to_server_);
-  std::fflush(to_server_);
-  auto answer = json::parse(read_line(from_server_));
-  if (!answer) {
-    ADD_FAILURE() << "the test server gave no answer";
-    return {};
+void TestServer::fail(std::string text) {
+  ADD_FAILURE() << text;
+  failure_ = std::move(text);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+std::optional<std::string> TestServer::read_line(std::string_view what) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + kAnswerTimeout;
+  std::size_t end;
+  while ((end = pending_.find('\n')) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd ready = {.fd = control_, .events = POLLIN, .revents = 0};
+    const int polled = poll(&ready, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      fail("the test server did not send " + std::string(what) + " within " + std::to_string(kAnswerTimeout.count()) +
+           " s");
+      return std::nullopt;
+    }
+    char piece[65536];
+    const ssize_t got = polled > 0 ? read(control_, piece, sizeof piece) : -1;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      fail(got == 0 ? "the test server ended before it sent " + std::string(what)
+                    : "cannot read " + std::string(what) + " from the test server: " + std::strerror(errno));
+      return std::nullopt;
+    }
+    pending_.append(piece, static_cast<std::size_t>(got));
+  }
+  std::string line = pending_.substr(0, end);
+  pending_.erase(0, end + 1);
+  return line;
+}
+
+std::optional<json::Value> TestServer::command(std::string_view name, json::Object arguments) {
+  const std::string quoted_name = "\"" + std::string(name) + "\"";
+  if (failure_) {
+    ADD_FAILURE() << "the test server is gone (" << *failure_ << "), so " << quoted_name << " cannot be sent";
+    return std::nullopt;
+  }
+  arguments.insert("cmd", name);
+  const std::string line = json::to_string(json::Value(std::move(arguments))) + "\n";
+  for (std::size_t sent = 0; sent < line.size();) {
+    const ssize_t written = send(control_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      fail("cannot send " + quoted_name + " to the test server: " + std::strerror(errno));
+      return std::nullopt;
+    }
+    sent += static_cast<std::size_t>(written);
+  }
+  const std::optional<std::string> answer_line = read_line("the answer to " + quoted_name);
+  if (!answer_line) return std::nullopt;
+  auto answer = json::parse(*answer_line);
+  if (!answer || answer->as_object() == nullptr) {
+    fail("the test server answered " + quoted_name + " with no JSON object: " + *answer_line);
+    return std::nullopt;
+  }
+  if (const json::Value* error = answer->as_object()->find("error")) {
+    ADD_FAILURE() << "the test server answered " << quoted_name << ": " << json::to_string(*error);
+    return std::nullopt;
   }
   return std::move(answer).value();
 }
 
 void TestServer::script(std::string_view path, const Reply& reply) {
-  json::Object object;
-  object.insert("cmd", "script");
-  object.insert("path", path);
-  object.insert("reply", reply_value(reply));
-  command(object);
+  json::Object arguments;
+  arguments.insert("path", path);
+  arguments.insert("reply", reply_value(reply));
+  command("script", std::move(arguments));
 }
 
 std::vector<RecordedRequest> TestServer::requests() {
-  json::Object object;
-  object.insert("cmd", "log");
-  const json::Value log = command(object);
   std::vector<RecordedRequest> requests;
-  for (const json::Value& request : *log.as_object()->find("requests")->as_array()) {
-    requests.push_back(recorded_request(request));
+  if (const auto log = command("log")) {
+    for (const json::Value& request : *log->as_object()->find("requests")->as_array()) {
+      requests.push_back(recorded_request(request));
+    }
   }
   return requests;
 }
 
 std::size_t TestServer::connections() {
-  json::Object object;
-  object.insert("cmd", "log");
-  const json::Value log = command(object);
-  return *log.as_object()->find("connections")->as_number()->as_u64();
+  const auto log = command("log");
+  return log ? *log->as_object()->find("connections")->as_number()->as_u64() : 0;
+}
+
+void TestServer::reset() { command("reset"); }
+
+std::uint16_t unused_port() {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  if (!bound) ADD_FAILURE() << "cannot find an unused port: " << std::strerror(errno);
+  if (listener >= 0) close(listener);  // bound, never listening: connections to it are refused
+  return bound ? ntohs(address.sin_port) : 0;
 }
 
 ProxyEnvironment::ProxyEnvironment(std::vector<std::pair<std::string, std::string>> set_now) {

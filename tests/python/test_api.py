@@ -151,11 +151,18 @@ def test_a_request_that_cannot_be_sent_shows_the_clients_text_once():
 def test_the_interpreter_lock_stays_held_while_the_node_answers(node, client):
     node.script("/slow", body="1", delay=0.5)
     woke = []
-    thread = threading.Thread(target=lambda: (time.sleep(0.05), woke.append(time.monotonic())))
+
+    def look_once_the_request_is_in():
+        node.wait("/slow")
+        woke.append((time.monotonic(), node.requests()[0].get("complete")))
+
+    thread = threading.Thread(target=look_once_the_request_is_in)
     started = time.monotonic()
     thread.start()
     assert client.get("/slow") == 1
     thread.join()
-    # The thread wanted to run after 0.05 s, and could only once the reply
-    # was in.
-    assert woke[0] - started >= 0.45
+    # The thread wanted to run as soon as the node had the request, and could
+    # only once the reply was in.
+    [(when, reply_sent)] = woke
+    assert reply_sent is True
+    assert when - started >= 0.45

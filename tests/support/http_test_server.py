@@ -9,7 +9,15 @@ standard input closes.
 Commands:
   {"cmd": "script", "path": "/v1/x", "reply": {...}}  sets the reply for a path
   {"cmd": "log"}    the requests seen so far: {"requests": [...], "connections": n}
-  {"cmd": "reset"}  forgets the scripts and the log
+  {"cmd": "wait", "path": "/v1/x", "count": n}  answers once the log holds n
+                    requests to the path (count 1 when not given)
+  {"cmd": "reset"}  forgets the scripts and the log and numbers connections
+                    from 1 again: the state of a server just started
+
+A command that waits gives up after WAIT_SECONDS and answers {"error": text}
+(the log answers as it is); the log and the reset wait for the replies being
+written first. A client of the server gives up on an answer after
+ANSWER_SECONDS, which leaves the server time to report its own time-out.
 
 A path without a script answers 200 with a JSON echo of the request:
 {"method": ..., "path": ..., "body": ...}. A reply may hold (all optional):
@@ -30,6 +38,9 @@ A path without a script answers 200 with a JSON echo of the request:
   drop        n: the first n requests to the path are read whole and then
               the connection is closed without a byte of reply
   delay       seconds to wait before replying
+  together    n: each request to the path waits until n of them are
+              waiting, then all n are answered (after delay, if any); when
+              the others do not come, the reply is a 500 that says so
   raw         text sent in place of a head and body, each character as
               one byte (U+0000..U+00FF); the connection is closed after it
   repeat      text sent after raw again and again, until repeat_bytes bytes
@@ -62,6 +73,7 @@ import http.client
 import http.server
 import json
 import os
+import select
 import socket
 import socketserver
 import ssl
@@ -72,17 +84,22 @@ import threading
 import time
 import urllib.parse
 
+WAIT_SECONDS = 20
+ANSWER_SECONDS = 30
+
 
 class State:
     def __init__(self):
         self.lock = threading.Lock()
+        # Notified when a request is recorded and when a reply is written.
+        self.changed = threading.Condition(self.lock)
         self.scripts = {}
+        self.barriers = {}  # path: the barrier of a script with "together"
         self.requests = []
         self.connections = 0
         # Replies being written: the log waits for them, so that it tells
         # whether each was sent whole.
         self.writing = 0
-        self.written = threading.Condition(self.lock)
 
     def next_connection(self):
         with self.lock:
@@ -92,6 +109,38 @@ class State:
     def record(self, entry):
         with self.lock:
             self.requests.append(entry)
+            self.changed.notify_all()
+
+    def set_script(self, path, reply):
+        with self.lock:
+            self.scripts[path] = reply
+            if path in self.barriers:
+                self.barriers.pop(path).abort()
+            if reply.get("together"):
+                self.barriers[path] = threading.Barrier(reply["together"])
+
+    def barrier_for(self, path):
+        with self.lock:
+            return self.barriers.get(path)
+
+    def wait_for_writes(self):
+        """Waits (the lock held) until no reply is being written; false when
+        one still was after WAIT_SECONDS."""
+        return self.changed.wait_for(lambda: self.writing == 0, timeout=WAIT_SECONDS)
+
+    def reset(self):
+        with self.lock:
+            # The replies to the test before go out first, so that none of
+            # them is still in flight in the next test.
+            if not self.wait_for_writes():
+                return False
+            self.scripts.clear()
+            for barrier in self.barriers.values():
+                barrier.abort()
+            self.barriers.clear()
+            self.requests.clear()
+            self.connections = 0
+            return True
 
     def script_for(self, path):
         with self.lock:
@@ -165,6 +214,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.server.state.record(self.entry)
 
     def send_scripted(self, reply):
+        if not self.wait_together(reply):
+            return
         time.sleep(reply.get("delay", 0))
         if "raw" in reply:
             self.send_bytes(reply["raw"].encode("latin-1"), reply.get("repeat", "").encode("latin-1"),
@@ -182,6 +233,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_raw(reply.get("status", 200), headers, body, close=reply.get("close", False),
                       head_size=reply.get("head_size"), cut=reply.get("cut", False),
                       hang_up=reply.get("hang_up", False))
+
+    def wait_together(self, reply):
+        """Waits for the other requests of a "together" reply; answers 500
+        and returns false when they did not come."""
+        barrier = self.server.state.barrier_for(self.entry["path"])
+        if barrier is None:
+            return True
+        try:
+            barrier.wait(timeout=WAIT_SECONDS)
+            return True
+        except threading.BrokenBarrierError:
+            text = "fewer than %d requests to %s came together within %d s" % (
+                reply["together"], self.entry["path"], WAIT_SECONDS)
+            self.send_raw(500, [("Content-Type", "application/json")], json.dumps({"error": text}).encode())
+            return False
 
     def send_bytes(self, data, repeat, repeat_bytes):
         """Sends data, then repeat until repeat_bytes of it went out, then
@@ -235,7 +301,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with state.lock:
             self.entry["complete"] = complete
             state.writing -= 1
-            state.written.notify_all()
+            state.changed.notify_all()
 
     def forward(self, body):
         url = urllib.parse.urlsplit(self.path)
@@ -285,18 +351,23 @@ def self_signed_context(directory):
 
 def answer(state, command):
     if command["cmd"] == "script":
-        with state.lock:
-            state.scripts[command["path"]] = command["reply"]
+        state.set_script(command["path"], command["reply"])
         return {"ok": True}
     if command["cmd"] == "log":
         with state.lock:
-            state.written.wait_for(lambda: state.writing == 0, timeout=30)
+            state.wait_for_writes()
             return {"requests": list(state.requests), "connections": len({r["connection"] for r in state.requests})}
-    if command["cmd"] == "reset":
+    if command["cmd"] == "wait":
+        path, count = command["path"], command.get("count", 1)
         with state.lock:
-            state.scripts.clear()
-            state.requests.clear()
-        return {"ok": True}
+            if state.changed.wait_for(lambda: sum(r["path"] == path for r in state.requests) >= count,
+                                      timeout=WAIT_SECONDS):
+                return {"ok": True}
+        return {"error": "fewer than %d requests to %s came within %d s" % (count, path, WAIT_SECONDS)}
+    if command["cmd"] == "reset":
+        if state.reset():
+            return {"ok": True}
+        return {"error": "a reply was still being written after %d s" % WAIT_SECONDS}
     return {"error": "unknown command"}
 
 
@@ -312,18 +383,46 @@ def main():
 
 
 class ServerProcess:
-    """The server in a child process, driven through its control lines."""
+    """The server in a child process, driven through its control lines. A
+    server that does not answer within ANSWER_SECONDS is stopped, and that
+    command and every later one raise RuntimeError."""
 
     def __init__(self, tls=False):
         args = [sys.executable, os.path.abspath(__file__)] + (["--tls"] if tls else [])
-        self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.port = int(self._process.stdout.readline())
+        self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self._pending = b""
+        self._failure = None
+        self.port = int(self._read_line("its port"))
         self.url = "%s://127.0.0.1:%d" % ("https" if tls else "http", self.port)
 
+    def _fail(self, text):
+        self._failure = text
+        self._process.kill()
+        self._process.wait()
+        raise RuntimeError(text)
+
+    def _read_line(self, what):
+        deadline = time.monotonic() + ANSWER_SECONDS
+        output = self._process.stdout.fileno()
+        while b"\n" not in self._pending:
+            if not select.select([output], [], [], max(0, deadline - time.monotonic()))[0]:
+                self._fail("the test server did not send %s within %d s" % (what, ANSWER_SECONDS))
+            piece = os.read(output, 65536)
+            if not piece:
+                self._fail("the test server ended before it sent %s" % what)
+            self._pending += piece
+        line, _, self._pending = self._pending.partition(b"\n")
+        return line
+
     def _command(self, **command):
-        self._process.stdin.write(json.dumps(command) + "\n")
+        if self._failure is not None:
+            raise RuntimeError("the test server is gone: " + self._failure)
+        self._process.stdin.write(json.dumps(command).encode() + b"\n")
         self._process.stdin.flush()
-        return json.loads(self._process.stdout.readline())
+        answer = json.loads(self._read_line("the answer to " + json.dumps(command["cmd"])))
+        if "error" in answer:
+            raise RuntimeError("the test server answered %s: %s" % (json.dumps(command["cmd"]), answer["error"]))
+        return answer
 
     def script(self, path, **reply):
         self._command(cmd="script", path=path, reply=reply)
@@ -333,6 +432,10 @@ class ServerProcess:
 
     def requests(self):
         return self.log()["requests"]
+
+    def wait(self, path, count=1):
+        """Returns once count requests to path have come."""
+        self._command(cmd="wait", path=path, count=count)
 
     def reset(self):
         self._command(cmd="reset")
