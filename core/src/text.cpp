@@ -159,6 +159,10 @@ std::string debug_quote(std::string_view text) {
   return out;
 }
 
+std::string quoted_cause(const ErrorPtr& source) {
+  return source ? debug_quote(full_error_message(*source)) : std::string("None");
+}
+
 namespace {
 
 bool is_ascii_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

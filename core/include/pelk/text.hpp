@@ -45,6 +45,9 @@ void append_debug_char(std::string& out, char32_t c);
 // text may be given: a byte that is not part of valid UTF-8 shows as \xhh.
 std::string debug_quote(std::string_view text);
 
+// A cause as the debug forms show it: its full text quoted, or None.
+std::string quoted_cause(const ErrorPtr& source);
+
 void append_utf8(std::string& out, char32_t c);
 
 // The text without leading and trailing Unicode white space (tab to carriage
