@@ -31,10 +31,6 @@ class Utf8Error final : public Error {
 Result<void, Utf8Error> check_utf8(std::span<const std::uint8_t> bytes);
 Result<void, Utf8Error> check_utf8(std::string_view text);
 
-// Decodes one code point at text[at], advancing at. The sequence there must
-// be valid UTF-8.
-char32_t next_code_point(std::string_view text, std::size_t& at);
-
 // Appends c the way debug forms show it inside quotes: \t \r \n \0 \\ \"
 // escaped, other non-printable characters (controls, format characters,
 // separators but the blank, private-use and unassigned code points) as
