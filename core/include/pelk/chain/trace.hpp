@@ -27,7 +27,8 @@ inline constexpr std::string_view kCutMark = "\n... (cut)";
 // "error" reply fails with its "what" and its first detail's "message" as
 // JSON text; any other reply fails with "Unhandled case!! " and the reply as
 // pretty JSON, cut at kQuotedReplyLimit. A trace missing what it needs fails
-// with ["malformed trace"]. The node's texts are quoted as shown_text has them.
+// with ["malformed trace"]. The node's texts are quoted as shown_text has
+// them.
 Result<TraceLines, TraceLines> parse_trace(const json::Value& trace);
 
 // Parses the trace and logs its lines, one event per line piece; a failed
