@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "pelk/hex.hpp"
-#include "pelk/secret.hpp"
+#include "pelk/wipe.hpp"
 
 namespace pelk {
 namespace {

@@ -1,7 +1,5 @@
 #include "pelk/error.hpp"
 
-#include "pelk/text.hpp"
-
 namespace pelk {
 
 bool is_out_of_memory(const Error& error) {
@@ -18,10 +16,6 @@ std::string full_error_message(const Error& error) {
     text += cause->message();
   }
   return text;
-}
-
-std::string quoted_cause(const ErrorPtr& source) {
-  return source ? debug_quote(full_error_message(*source)) : std::string("None");
 }
 
 }  // namespace pelk

@@ -1,7 +1,5 @@
 #include "pelk/secret.hpp"
 
-#include <openssl/crypto.h>
-
 #include "pelk/base58.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/value.hpp"
@@ -85,14 +83,6 @@ json::Value shown_value(const json::Value& value) {
     }
     default: return value;
   }
-}
-
-void secure_wipe(std::span<std::uint8_t> bytes) { OPENSSL_cleanse(bytes.data(), bytes.size()); }
-
-WipeOnExit::~WipeOnExit() {
-  bytes_.resize(bytes_.capacity());
-  secure_wipe(bytes_);
-  bytes_.clear();
 }
 
 }  // namespace pelk

@@ -67,6 +67,21 @@ bool is_printable(char32_t c) {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Decodes one code point at text[at], advancing at. The sequence there must
+// be valid UTF-8.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+  const auto b0 = static_cast<std::uint8_t>(text[at]);
+  const int width = sequence_width(b0);
+  if (width <= 1) {
+    ++at;
+    return b0;
+  }
+  char32_t c = b0 & (0x7f >> width);
+  for (int k = 1; k < width; ++k) c = (c << 6) | (static_cast<std::uint8_t>(text[at + k]) & 0x3f);
+  at += width;
+  return c;
+}
+
 }  // namespace
 
 std::string Utf8Error::message() const {
@@ -90,19 +105,6 @@ Result<void, Utf8Error> check_utf8(std::span<const std::uint8_t> bytes) {
 }
 
 Result<void, Utf8Error> check_utf8(std::string_view text) { return check_utf8(bytes_of(text)); }
-
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-  const auto b0 = static_cast<std::uint8_t>(text[at]);
-  const int width = sequence_width(b0);
-  if (width <= 1) {
-    ++at;
-    return b0;
-  }
-  char32_t c = b0 & (0x7f >> width);
-  for (int k = 1; k < width; ++k) c = (c << 6) | (static_cast<std::uint8_t>(text[at + k]) & 0x3f);
-  at += width;
-  return c;
-}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -157,6 +159,10 @@ std::string debug_quote(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::string quoted_cause(const ErrorPtr& source) {
+  return source ? debug_quote(full_error_message(*source)) : std::string("None");
 }
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "pelk/bytes.hpp"
 #include "pelk/diag.hpp"
-#include "pelk/secret.hpp"
+#include "pelk/wipe.hpp"
 #include "py/arguments.hpp"
 #include "py/class.hpp"
 #include "py/error.hpp"

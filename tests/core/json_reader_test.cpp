@@ -7,6 +7,7 @@
 #include "pelk/json/reader.hpp"
 #include "pelk/json/record.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/types/name.hpp"
 
 namespace {
 

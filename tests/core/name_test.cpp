@@ -31,6 +31,12 @@ TEST(Name, ParsesAndPrintsExactInverses) {
   EXPECT_TRUE(Name::from_str("aaaaaaaaaaaaj").ok());
 }
 
+// The same parse at compile time.
+static_assert(Name::from_literal("eosio.token").value() == 0x5530ea033482a600);
+static_assert(Name::from_literal("zzzzzzzzzzzzj").value() == 0xffffffffffffffff);
+static_assert(Name::from_literal("............1").value() == 1);
+static_assert(Name::from_literal("").value() == 0);
+
 TEST(Name, RefusesTextsThatAreNotAValuesTextForm) {
   struct Case {
     std::string text;

@@ -57,7 +57,4 @@ bool is_out_of_memory(const Error& error);
 // The error followed by the text of each cause in turn, joined by ": ".
 std::string full_error_message(const Error& error);
 
-// A cause as the debug forms show it: its full text quoted, or None.
-std::string quoted_cause(const ErrorPtr& source);
-
 }  // namespace pelk

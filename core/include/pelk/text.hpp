@@ -31,10 +31,6 @@ class Utf8Error final : public Error {
 Result<void, Utf8Error> check_utf8(std::span<const std::uint8_t> bytes);
 Result<void, Utf8Error> check_utf8(std::string_view text);
 
-// Decodes one code point at text[at], advancing at. The sequence there must
-// be valid UTF-8.
-char32_t next_code_point(std::string_view text, std::size_t& at);
-
 // Appends c the way debug forms show it inside quotes: \t \r \n \0 \\ \"
 // escaped, other non-printable characters (controls, format characters,
 // separators but the blank, private-use and unassigned code points) as
@@ -44,6 +40,9 @@ void append_debug_char(std::string& out, char32_t c);
 // The text in double quotes with debug escapes ("string \"a\"" style). Any
 // text may be given: a byte that is not part of valid UTF-8 shows as \xhh.
 std::string debug_quote(std::string_view text);
+
+// A cause as the debug forms show it: its full text quoted, or None.
+std::string quoted_cause(const ErrorPtr& source);
 
 void append_utf8(std::string& out, char32_t c);
 

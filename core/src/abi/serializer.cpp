@@ -355,8 +355,6 @@ Result<void, ABIError> validate(const ABIData& data, TypeUses* uses) {
   return {};
 }
 
-const ABIData& data_of(const ABI& abi) { return *abi.data_; }
-
 const ABI::TypedefMap& ABI::typedefs() const { return data_->typedefs; }
 const ABI::StructMap& ABI::structs() const { return data_->structs; }
 const ABI::ActionMap& ABI::actions() const { return data_->actions; }

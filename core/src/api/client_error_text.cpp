@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "api/exchange.hpp"
+#include "api/limits.hpp"
 #include "pelk/secret.hpp"
 
 namespace pelk::api {

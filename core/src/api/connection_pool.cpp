@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+
+#include "api/limits.hpp"
 
 namespace pelk::api {
 

@@ -7,7 +7,6 @@
 // handles it inherited: their connections are its parent's.
 
 #include <chrono>
-#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,10 +19,6 @@
 #include "api/proxy.hpp"
 
 namespace pelk::api {
-
-inline constexpr std::size_t kMaxIdleConnections = 10;
-inline constexpr std::size_t kMaxIdleConnectionsPerOrigin = 3;
-inline constexpr std::chrono::seconds kMaxIdleTime{15};
 
 class ConnectionPool {
  public:

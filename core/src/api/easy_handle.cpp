@@ -8,16 +8,15 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <string_view>
 
 #include "api/client_error_text.hpp"
-#include "api/connection_pool.hpp"
+#include "api/limits.hpp"
 #include "api/trust_store.hpp"
 
 namespace pelk::api {
 namespace {
 
-constexpr std::string_view kUserAgent = "pelk/" PELK_VERSION;
+constexpr char kUserAgent[] = "pelk/" PELK_VERSION;
 // One connection, and while it is made, the few attempts that race for it.
 constexpr std::size_t kMaxSockets = 8;
 
@@ -65,7 +64,7 @@ void set_connection_use(Options& options) {
       .set(CURLOPT_MAXCONNECTS, 1L)
       .set(CURLOPT_MAXAGE_CONN, static_cast<long>(kMaxIdleTime.count()))
       .set(CURLOPT_ACCEPT_ENCODING, "gzip")
-      .set(CURLOPT_USERAGENT, kUserAgent.data());
+      .set(CURLOPT_USERAGENT, kUserAgent);
 }
 
 // Null when memory ran out.

@@ -5,19 +5,12 @@
 #include <cstdint>
 
 #include "api/client_error_text.hpp"
+#include "api/limits.hpp"
 #include "api/url.hpp"
 
 namespace pelk::api {
 namespace {
 
-// The bytes one reply may take on the wire, its heads, chunk framing, TLS
-// records and encoding included: far more than an honest reply within the
-// limits needs, and an end for a node that sends without end what decodes
-// to nothing, such as chunk extensions or empty compressed blocks.
-constexpr std::uint64_t kMaxWireBytes = 4 * std::uint64_t{kMaxHeadBytes + kMaxBodyBytes};
-// Every head of one reply together: its interim heads, final head and
-// trailers.
-constexpr std::size_t kMaxAllHeadsBytes = 4 * kMaxHeadBytes;
 // The wire is measured once in so many rounds of the transfer loop, which
 // leaves a usual reply of a few rounds unmeasured and costs it nothing.
 constexpr unsigned kRoundsPerWireCheck = 16;
@@ -198,35 +191,57 @@ ClientError failure_of(const EasyHandle& handle, const Request& request, CURLcod
   return client_error(failure);
 }
 
-}  // namespace
-
-Exchange perform_exchange(EasyHandle& handle, const Request& request) {
-  Exchange exchange;
-  Progress progress(handle, exchange, request.method == HttpMethod::Post);
+// Sets the handle up for the request and runs it; what came of it is in
+// progress.exchange.
+void transfer(EasyHandle& handle, const Request& request, Progress& progress) {
+  Exchange& exchange = progress.exchange;
   if (auto refused = set_url(handle, request.url)) {
     exchange.failure = std::move(refused);
-    return exchange;
+    return;
   }
   if (const CURLcode set = set_request(handle, request, progress); set != CURLE_OK) {
     exchange.failure = setup_error(set);
-    return exchange;
+    return;
   }
   handle.clear_error_text();
   const CURLcode code = curl_easy_perform(handle.get());
   if (code != CURLE_OK) {
     // A callback that gave up has named the failure already.
     if (!exchange.failure) exchange.failure = failure_of(handle, request, code, progress);
-    return exchange;
+    return;
   }
   // libcurl ends a transfer well when the connection closes within a head.
   if (!exchange.head_complete) {
     exchange.failure = ClientError("io: connection closed before the reply head ended");
-    return exchange;
+    return;
   }
   const char* redirect_url = nullptr;
   if (curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &redirect_url) == CURLE_OK && redirect_url != nullptr) {
     exchange.redirect_url = redirect_url;
   }
+}
+
+// Points the handle away from the request's body and from its Progress,
+// which end with the exchange, so that a pooled handle keeps no pointer into
+// them; the next request sets its own.
+CURLcode forget_request(EasyHandle& handle) {
+  return Options(handle.get())
+      .set(CURLOPT_POSTFIELDS, nullptr)
+      .set(CURLOPT_PREREQDATA, nullptr)
+      .set(CURLOPT_HEADERDATA, nullptr)
+      .set(CURLOPT_WRITEDATA, nullptr)
+      .set(CURLOPT_XFERINFODATA, nullptr)
+      .result();
+}
+
+}  // namespace
+
+Exchange perform_exchange(EasyHandle& handle, const Request& request) {
+  Exchange exchange;
+  Progress progress(handle, exchange, request.method == HttpMethod::Post);
+  transfer(handle, request, progress);
+  const CURLcode forgotten = forget_request(handle);
+  if (forgotten != CURLE_OK && !exchange.failure) exchange.failure = setup_error(forgotten);
   return exchange;
 }
 

@@ -2,7 +2,6 @@
 // One request and its reply on one easy handle: the reply's status, its body
 // within the size limit, and where a redirect points.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +11,6 @@
 #include "pelk/api/http.hpp"
 
 namespace pelk::api {
-
-inline constexpr std::size_t kMaxHeadBytes = 65536;
-inline constexpr std::size_t kMaxBodyBytes = 10485760;
 
 struct Request {
   HttpMethod method = HttpMethod::Get;

@@ -1,7 +1,17 @@
 #include "pelk/chain/error.hpp"
 
+#include "pelk/abi/error.hpp"
+#include "pelk/api/error.hpp"
+#include "pelk/convert.hpp"
+#include "pelk/datetime.hpp"
+#include "pelk/digest.hpp"
+#include "pelk/hex.hpp"
+#include "pelk/json/error.hpp"
 #include "pelk/json/writer.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
+#include "pelk/types/crypto.hpp"
+#include "pelk/types/name.hpp"
 
 namespace pelk::chain {
 
@@ -16,6 +26,20 @@ std::string tuple_form(std::string_view variant, const std::string& text) {
 }
 
 }  // namespace
+
+ActionError ActionError::name(InvalidName source) { return {Kind::Name, {}, {}, make_cause(std::move(source))}; }
+
+ActionError ActionError::from_hex(HexError source) { return {Kind::FromHex, {}, {}, make_cause(std::move(source))}; }
+
+ActionError ActionError::from_json(json::JsonError source) {
+  return {Kind::FromJson, {}, {}, make_cause(std::move(source))};
+}
+
+ActionError ActionError::abi(abi::ABIError source) { return {Kind::ABI, {}, {}, make_cause(std::move(source))}; }
+
+ActionError ActionError::field_type(std::string field_name, const json::Value& value) {
+  return {Kind::FieldType, std::move(field_name), shown_value(value), {}};
+}
 
 std::string ActionError::message() const {
   switch (kind_) {
@@ -42,6 +66,36 @@ std::string ActionError::debug_string() const {
   }
   return {};
 }
+
+TransactionError TransactionError::unknown_field(std::string_view name) {
+  return {Kind::UnknownField, shown_text(name), {}};
+}
+
+TransactionError TransactionError::field_conversion(ConversionError source) {
+  return {Kind::FieldConversion, {}, make_cause(std::move(source))};
+}
+
+TransactionError TransactionError::time_parse(DateTimeParseError source) {
+  return {Kind::TimeParse, {}, make_cause(std::move(source))};
+}
+
+TransactionError TransactionError::network_error(std::string message, api::HttpError source) {
+  return {Kind::NetworkError, std::move(message), make_cause(std::move(source))};
+}
+
+TransactionError TransactionError::invalid_chain_id(std::string_view chain_id, HexError source) {
+  return {Kind::InvalidChainId, shown_text(chain_id), make_cause(std::move(source))};
+}
+
+TransactionError TransactionError::transaction_json(json::JsonError source) {
+  return {Kind::TransactionJson, {}, make_cause(std::move(source))};
+}
+
+TransactionError TransactionError::signing(InvalidCryptoData source) {
+  return {Kind::Signing, {}, make_cause(std::move(source))};
+}
+
+TransactionError TransactionError::digest(DigestError source) { return {Kind::Digest, {}, make_cause(std::move(source))}; }
 
 std::string TransactionError::message() const {
   switch (kind_) {

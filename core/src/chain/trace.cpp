@@ -1,5 +1,7 @@
 #include "pelk/chain/trace.hpp"
 
+#include <optional>
+
 #include "events.hpp"
 #include "pelk/diag.hpp"
 #include "pelk/json/writer.hpp"
@@ -10,6 +12,18 @@ namespace pelk::chain {
 namespace {
 
 using diag::Level;
+
+// The value itself when present; the failure ["malformed trace"] when null.
+template <class T>
+Result<const T*, TraceLines> check(const T* value) {
+  if (value == nullptr) return fail(TraceLines{"malformed trace"});
+  return value;
+}
+template <class T>
+Result<T, TraceLines> check(std::optional<T> value) {
+  if (!value) return fail(TraceLines{"malformed trace"});
+  return *value;
+}
 
 std::string quoted(std::string_view text) {
   std::string out;

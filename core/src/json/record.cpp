@@ -18,12 +18,6 @@ Result<std::uint64_t, JsonError> unsigned_from(const Number& n, std::uint64_t ma
   return fail(JsonError::invalid_type(unexpected_float(n.as_f64()), std::string(name)));
 }
 
-Result<Name, JsonError> Deserialize<Name>::from_text(std::string_view text) {
-  auto name = Name::from_str(text);
-  if (!name.ok()) return fail(JsonError::custom(name.error().message()));
-  return *name;
-}
-
 Result<Bytes, JsonError> Deserialize<Bytes>::read(Deserializer& de) {
   PELK_TRY(const std::string_view text, BorrowedStr::read(de));
   auto bytes = Bytes::from_hex(text);

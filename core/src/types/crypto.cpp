@@ -9,6 +9,7 @@
 #include "pelk/digest.hpp"
 #include "pelk/dev_key.hpp"
 #include "pelk/hex.hpp"
+#include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
 namespace pelk {

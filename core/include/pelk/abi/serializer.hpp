@@ -96,7 +96,9 @@ class ABI {
   Result<json::Value, ABIError> decode_struct(ByteStream& stream, const Struct& s) const;
 
  private:
-  friend const ABIData& data_of(const ABI& abi);
+  // What was built, for the building, the resolving and the coders
+  // (abi_data.hpp); defined here so that none of them needs the others.
+  friend const ABIData& data_of(const ABI& abi) { return *abi.data_; }
 
   explicit ABI(std::shared_ptr<const ABIData> data) : data_(std::move(data)) {}
   static Result<ABI, ABIError> build(ABIDefinition definition);

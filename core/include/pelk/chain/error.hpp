@@ -2,23 +2,36 @@
 // The errors of the chain layer: ActionError (building actions and their
 // data) and TransactionError (transactions, linking, signing, sending and
 // the node's traces). Each keeps the lower error it wraps as its cause.
+// The lower errors are only named here: code that has one to wrap has its
+// header already.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
-#include "pelk/abi/error.hpp"
-#include "pelk/api/error.hpp"
-#include "pelk/convert.hpp"
-#include "pelk/datetime.hpp"
-#include "pelk/digest.hpp"
 #include "pelk/error.hpp"
-#include "pelk/hex.hpp"
-#include "pelk/json/error.hpp"
 #include "pelk/json/value.hpp"
-#include "pelk/secret.hpp"
-#include "pelk/types/crypto.hpp"
-#include "pelk/types/name.hpp"
+
+namespace pelk {
+
+class ConversionError;
+class DateTimeParseError;
+class DigestError;
+class HexError;
+class InvalidCryptoData;
+class InvalidName;
+namespace abi {
+class ABIError;
+}
+namespace api {
+class HttpError;
+}
+namespace json {
+class JsonError;
+}
+
+}  // namespace pelk
 
 namespace pelk::chain {
 
@@ -27,22 +40,18 @@ class ActionError final : public Error {
   enum class Kind : std::uint8_t { Name, FromHex, FromJson, ABI, InvalidValue, FieldType };
 
   // "Invalid name", caused by the name error.
-  static ActionError name(InvalidName source) { return {Kind::Name, {}, {}, make_cause(std::move(source))}; }
+  static ActionError name(InvalidName source);
   // "invalid hex representation", caused by the hex decoder's error.
-  static ActionError from_hex(HexError source) { return {Kind::FromHex, {}, {}, make_cause(std::move(source))}; }
+  static ActionError from_hex(HexError source);
   // "could not match JSON object to action", caused by the JSON reader's error.
-  static ActionError from_json(json::JsonError source) {
-    return {Kind::FromJson, {}, {}, make_cause(std::move(source))};
-  }
+  static ActionError from_json(json::JsonError source);
   // "ABI error", caused by the ABIError.
-  static ActionError abi(abi::ABIError source) { return {Kind::ABI, {}, {}, make_cause(std::move(source))}; }
+  static ActionError abi(abi::ABIError source);
   // "Invalid value: {message}".
   static ActionError invalid_value(std::string message) { return {Kind::InvalidValue, std::move(message), {}, {}}; }
   // "Cannot convert action['{field_name}'] to str, actual type: {value}",
   // the value in its debug form, without any private key (shown_value).
-  static ActionError field_type(std::string field_name, const json::Value& value) {
-    return {Kind::FieldType, std::move(field_name), shown_value(value), {}};
-  }
+  static ActionError field_type(std::string field_name, const json::Value& value);
 
   Kind kind() const { return kind_; }
   // The message of InvalidValue, the field name of FieldType; else empty.
@@ -87,15 +96,11 @@ class TransactionError final : public Error {
   };
 
   // "unknown field: '{name}'", unless the name may hold a private key.
-  static TransactionError unknown_field(std::string_view name) { return {Kind::UnknownField, shown_text(name), {}}; }
+  static TransactionError unknown_field(std::string_view name);
   // "cannot convert field to required target type", caused by the conversion error.
-  static TransactionError field_conversion(ConversionError source) {
-    return {Kind::FieldConversion, {}, make_cause(std::move(source))};
-  }
+  static TransactionError field_conversion(ConversionError source);
   // "cannot parse date/time", caused by the date-time parser's error.
-  static TransactionError time_parse(DateTimeParseError source) {
-    return {Kind::TimeParse, {}, make_cause(std::move(source))};
-  }
+  static TransactionError time_parse(DateTimeParseError source);
   // "invalid action", caused by the ActionError.
   static TransactionError invalid_action(ActionError source) {
     return {Kind::InvalidAction, {}, make_cause(std::move(source))};
@@ -104,26 +109,18 @@ class TransactionError final : public Error {
   static TransactionError unlinked(std::string text) { return {Kind::Unlinked, std::move(text), {}}; }
   // "network error: {message}", a line feed and "details: {source}", caused
   // by the HttpError; so the full chain shows the client's text again.
-  static TransactionError network_error(std::string message, api::HttpError source) {
-    return {Kind::NetworkError, std::move(message), make_cause(std::move(source))};
-  }
+  static TransactionError network_error(std::string message, api::HttpError source);
   // "invalid chain id: {chain_id}", caused by the hex decoder's error; the
   // node's text as shown_text has it.
-  static TransactionError invalid_chain_id(std::string_view chain_id, HexError source) {
-    return {Kind::InvalidChainId, shown_text(chain_id), make_cause(std::move(source))};
-  }
+  static TransactionError invalid_chain_id(std::string_view chain_id, HexError source);
   // "could not match JSON object to transaction", caused by the JSON reader's error.
-  static TransactionError transaction_json(json::JsonError source) {
-    return {Kind::TransactionJson, {}, make_cause(std::move(source))};
-  }
+  static TransactionError transaction_json(json::JsonError source);
   // "Nodeos error: {text}".
   static TransactionError nodeos_error(std::string text) { return {Kind::NodeosError, std::move(text), {}}; }
   // "could not sign transaction", caused by the key's signing error.
-  static TransactionError signing(InvalidCryptoData source) {
-    return {Kind::Signing, {}, make_cause(std::move(source))};
-  }
+  static TransactionError signing(InvalidCryptoData source);
   // "cannot compute the transaction digest", caused by the DigestError.
-  static TransactionError digest(DigestError source) { return {Kind::Digest, {}, make_cause(std::move(source))}; }
+  static TransactionError digest(DigestError source);
 
   Kind kind() const { return kind_; }
   // The field name, the Unlinked or NodeosError text, the NetworkError

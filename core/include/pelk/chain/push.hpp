@@ -16,7 +16,8 @@
 namespace pelk::chain {
 
 // The permission the push authorises with: "active".
-inline constexpr Name kActivePermission{0x3232eda800000000};
+inline constexpr Name kActivePermission = Name::from_literal("active");
+static_assert(kActivePermission.value() == 0x3232eda800000000);
 
 // Returns nothing once the node processed the transaction. Fails with
 // InvalidAction when args do not encode, with the errors of linking, signing

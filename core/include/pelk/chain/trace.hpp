@@ -4,7 +4,6 @@
 // and logging either to the diagnostics under the target "pelk::chain".
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,24 +22,13 @@ using TraceLines = std::vector<std::string>;
 inline constexpr std::size_t kQuotedReplyLimit = 64 * 1024;
 inline constexpr std::string_view kCutMark = "\n... (cut)";
 
-// The value itself when present; the failure ["malformed trace"] when null.
-template <class T>
-Result<const T*, TraceLines> check(const T* value) {
-  if (value == nullptr) return fail(TraceLines{"malformed trace"});
-  return value;
-}
-template <class T>
-Result<T, TraceLines> check(std::optional<T> value) {
-  if (!value) return fail(TraceLines{"malformed trace"});
-  return *value;
-}
-
 // A "processed" trace gives the non-empty console texts of its action traces
 // and their direct inline traces, each as JSON text (quoted and escaped); an
 // "error" reply fails with its "what" and its first detail's "message" as
 // JSON text; any other reply fails with "Unhandled case!! " and the reply as
 // pretty JSON, cut at kQuotedReplyLimit. A trace missing what it needs fails
-// through `check`. The node's texts are quoted as shown_text has them.
+// with ["malformed trace"]. The node's texts are quoted as shown_text has
+// them.
 Result<TraceLines, TraceLines> parse_trace(const json::Value& trace);
 
 // Parses the trace and logs its lines, one event per line piece; a failed

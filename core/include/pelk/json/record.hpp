@@ -77,7 +77,6 @@
 #include "pelk/json/reader.hpp"
 #include "pelk/json/value_reader.hpp"
 #include "pelk/result.hpp"
-#include "pelk/types/name.hpp"
 
 namespace pelk::json {
 
@@ -282,20 +281,6 @@ struct Deserialize<std::pair<A, B>> {
       });
     });
   }
-};
-
-// A name: a borrowed string given to Name::from_str; a rejected text fails
-// with the name error's message.
-template <>
-struct Deserialize<Name> {
-  template <class De>
-  static Result<Name, JsonError> read(De& de) {
-    PELK_TRY(const std::string_view text, BorrowedStr::read(de));
-    return from_text(text);
-  }
-
- private:
-  static Result<Name, JsonError> from_text(std::string_view text);
 };
 
 // Bytes: a borrowed string of hex; bad hex fails with the hex error's message.

@@ -21,7 +21,7 @@
 #include "pelk/digest.hpp"
 #include "pelk/error.hpp"
 #include "pelk/result.hpp"
-#include "pelk/secret.hpp"
+#include "pelk/wipe.hpp"
 
 namespace pelk {
 
