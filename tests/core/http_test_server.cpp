@@ -148,7 +148,7 @@ json::Value TestServer::command(const json::Value& command) {
   std::fputs(line.c_str(), to_server_);
   std::fflush(to_server_);
   auto answer = json::parse(read_line(from_server_));
-  if (!answer) {
+  if (!answer.ok()) {
     ADD_FAILURE() << "the test server gave no answer";
     return {};
   }

@@ -1,6 +1,12 @@
 #include "pelk/json/record.hpp"
 
 namespace pelk::json {
+namespace {
+
+// A checked type's own error as the reader's: its text is the message.
+JsonError custom_error(const Error& error) { return JsonError::custom(error.message()); }
+
+}  // namespace
 
 JsonError BorrowedStr::escaped(std::string_view text) {
   return JsonError::invalid_type(unexpected_string(text), std::string(kExpected));
@@ -19,16 +25,14 @@ Result<std::uint64_t, JsonError> unsigned_from(const Number& n, std::uint64_t ma
 }
 
 Result<Name, JsonError> Deserialize<Name>::from_text(std::string_view text) {
-  auto name = Name::from_str(text);
-  if (!name.ok()) return fail(JsonError::custom(name.error().message()));
-  return *name;
+  PELK_TRY(const Name name, Name::from_str(text), custom_error);
+  return name;
 }
 
 Result<Bytes, JsonError> Deserialize<Bytes>::read(Deserializer& de) {
   PELK_TRY(const std::string_view text, BorrowedStr::read(de));
-  auto bytes = Bytes::from_hex(text);
-  if (!bytes.ok()) return fail(JsonError::custom(bytes.error().message()));
-  return std::move(bytes).value();
+  PELK_TRY(Bytes bytes, Bytes::from_hex(text), custom_error);
+  return bytes;
 }
 
 }  // namespace pelk::json
