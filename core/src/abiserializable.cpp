@@ -29,8 +29,9 @@ void to_bin(std::string_view text, Bytes& out) {
 
 Result<std::string, SerializeError> string_from_bin(ByteStream& stream) {
   PELK_TRY(auto bytes, read_sized(stream));
-  auto valid = check_utf8(bytes);
-  if (!valid) return fail(SerializeError(SerializeError::Kind::Utf8Error, make_cause(std::move(valid).error())));
+  PELK_TRY_VOID(check_utf8(bytes), [](Utf8Error e) {
+    return SerializeError(SerializeError::Kind::Utf8Error, make_cause(std::move(e)));
+  });
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

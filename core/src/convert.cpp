@@ -150,9 +150,10 @@ std::string ConversionError::debug_string() const {
 
 template <FixedInt T>
 Result<T, ConversionError> str_to_int(std::string_view text) {
-  auto parsed = parse_int<T>(text);
-  if (!parsed) return fail(ConversionError::invalid_int(std::string(text), IntTraits<T>::name, parsed.error()));
-  return *parsed;
+  PELK_TRY(const T parsed, parse_int<T>(text), [&](ParseIntError e) {
+    return ConversionError::invalid_int(std::string(text), IntTraits<T>::name, std::move(e));
+  });
+  return parsed;
 }
 
 template <SignedFixedInt T>
@@ -215,9 +216,9 @@ Result<T, ConversionError> variant_to_float(const json::Value& value) {
     }
   }
   if (const auto text = value.as_string()) {
-    auto parsed = parse_float<T>(*text);
-    if (!parsed) return fail(ConversionError::invalid_float(std::string(*text), parsed.error()));
-    return *parsed;
+    PELK_TRY(const T parsed, parse_float<T>(*text),
+             [&](ParseFloatError e) { return ConversionError::invalid_float(std::string(*text), std::move(e)); });
+    return parsed;
   }
   return fail(ConversionError::incompatible_variant_types(single ? "f32" : "f64", value));
 }

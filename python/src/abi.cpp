@@ -15,7 +15,7 @@ namespace {
 
 py::Ref abi_new(PyTypeObject* type, std::string_view abi_definition) {
   auto abi = abi::ABI::from_str(abi_definition);
-  if (!abi) return raise_error(abi.error());
+  if (!abi.ok()) return raise_error(abi.error());
   return py::make(type, PyABI{std::move(*abi)});
 }
 

@@ -22,7 +22,7 @@ namespace {
 // the HttpError alone, without its cause: MemoryError when memory ran out,
 // ValueError when the body could not be read, else RuntimeError.
 py::Ref wrap_for_python(Result<json::Value, api::HttpError> reply) {
-  if (reply) return to_py(*reply);
+  if (reply.ok()) return to_py(*reply);
   const api::HttpError& error = reply.error();
   if (is_out_of_memory(error)) {
     return py::raise(PyExc_MemoryError, "HTTP error: " + error.message());
@@ -40,7 +40,7 @@ py::Ref client_get(const PyAPIClient& self, std::string_view path) { return wrap
 
 py::Ref client_call(const PyAPIClient& self, std::string_view path, py::Handle params) {
   auto value = json_from_py(params);
-  if (!value) return py::raise(PyExc_ValueError, value.error().message());
+  if (!value.ok()) return py::raise(PyExc_ValueError, value.error().message());
   return wrap_for_python(self.value->call(path, value->value()));
 }
 

@@ -320,7 +320,7 @@ bool Reader::read_set(py::Handle set, json::Value& out) {
 bool Reader::read_member(py::Handle key, py::Handle value, bool key_may_repeat, json::Object& members,
                          json::MemberIndex& index) {
   auto text = text_from_py(key);
-  if (!text) return fail(std::move(text).error());
+  if (!text.ok()) return fail(std::move(text).error());
   json::Value member;
   if (!read(value, member)) return false;
   if (key_may_repeat) {

@@ -92,7 +92,7 @@ void wipe(std::string& text) {
 template <class P>
 py::Ref key_new(PyTypeObject* type, KeyText key) {
   auto parsed = decltype(P::value)::from_str(key.text);
-  if (!parsed) return raise_error(parsed.error());
+  if (!parsed.ok()) return raise_error(parsed.error());
   return py::make(type, P{*parsed});
 }
 
@@ -125,7 +125,7 @@ py::Ref private_key_repr(const PyPrivateKey&) { return py::str(kPrivateKeyRepr);
 
 py::Ref eosio_dev() {
   auto key = PrivateKey::eosio_dev();
-  if (!key) return raise_error(key.error());
+  if (!key.ok()) return raise_error(key.error());
   return py::make(PyPrivateKey{*key});
 }
 

@@ -123,7 +123,7 @@ py::Ref time_new(PyTypeObject* type, py::Handle dt) {
     const auto text = py::utf8(dt);
     if (!text) return {};
     auto parsed = decltype(P::value)::from_str(*text);
-    if (!parsed) return raise_error(parsed.error());
+    if (!parsed.ok()) return raise_error(parsed.error());
     return py::make(type, P{*parsed});
   }
 
@@ -136,7 +136,7 @@ py::Ref time_new(PyTypeObject* type, py::Handle dt) {
     fields = *read;
   }
   auto made = Class::from_fields(fields);
-  if (!made) return raise_error(made.error());
+  if (!made.ok()) return raise_error(made.error());
   return py::make(type, P{*made});
 }
 

@@ -46,7 +46,7 @@ py::Ref raise_full_message(PyObject* exception_type, const Error& error) {
 
 std::optional<Name> parse_name(std::string_view text) {
   auto name = Name::from_str(text);
-  if (!name) {
+  if (!name.ok()) {
     (void)raise_error(name.error());
     return std::nullopt;
   }

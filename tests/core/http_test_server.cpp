@@ -207,7 +207,7 @@ std::optional<json::Value> TestServer::command(std::string_view name, json::Obje
   const std::optional<std::string> answer_line = read_line("the answer to " + quoted_name);
   if (!answer_line) return std::nullopt;
   auto answer = json::parse(*answer_line);
-  if (!answer || answer->as_object() == nullptr) {
+  if (!answer.ok() || answer->as_object() == nullptr) {
     fail("the test server answered " + quoted_name + " with no JSON object: " + *answer_line);
     return std::nullopt;
   }

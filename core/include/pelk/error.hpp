@@ -28,6 +28,30 @@ ErrorPtr make_cause(E error) {
   return std::make_shared<const E>(std::move(error));
 }
 
+// The shared part of a module's error family: a kind from the family's enum,
+// the text its messages quote (a name, a message; empty for the kinds that
+// quote none) and the error it wraps, which is its cause. Each family adds its
+// factories, its message() and its debug form.
+template <class KindEnum>
+class ErrorFamily : public Error {
+ public:
+  using Kind = KindEnum;
+
+  Kind kind() const { return kind_; }
+  const std::string& text() const { return text_; }
+  const ErrorPtr& source() const { return source_; }
+  const Error* cause() const override { return source_.get(); }
+
+ protected:
+  ErrorFamily(Kind kind, std::string text, ErrorPtr source)
+      : kind_(kind), text_(std::move(text)), source_(std::move(source)) {}
+
+ private:
+  Kind kind_;
+  std::string text_;
+  ErrorPtr source_;
+};
+
 // An error whose whole content is a text, for platform errors that carry
 // nothing but their message (UTF-8, hex, JSON reader texts and the like).
 class TextError : public Error {

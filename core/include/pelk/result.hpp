@@ -21,6 +21,12 @@ Failure<std::decay_t<E>> fail(E&& error) {
   return {std::forward<E>(error)};
 }
 
+// The wrap of a PELK_TRY that passes the error up as it is.
+template <class E>
+E&& pass_error(E&& error) {
+  return std::forward<E>(error);
+}
+
 template <class T, class E>
 class [[nodiscard]] Result {
  public:
@@ -36,8 +42,9 @@ class [[nodiscard]] Result {
   template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
   Result(Failure<F>&& failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
 
+  // The one test of a result. There is no conversion to bool, so that a
+  // result is never taken for a pointer or an optional.
   bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
 
   T& value() & { assert(ok()); return *std::get_if<0>(&state_); }
   const T& value() const& { assert(ok()); return *std::get_if<0>(&state_); }
@@ -70,7 +77,6 @@ class [[nodiscard]] Result<void, E> {
   Result(Failure<F>&& failure) : error_(std::move(failure.error)) {}
 
   bool ok() const { return !error_.has_value(); }
-  explicit operator bool() const { return ok(); }
   void value() const { assert(ok()); }
   E& error() & { assert(!ok()); return *error_; }
   const E& error() const& { assert(!ok()); return *error_; }
@@ -87,14 +93,21 @@ class [[nodiscard]] Result<void, E> {
 
 // PELK_TRY(decl, expr): evaluates expr (a Result); on error returns fail(error)
 // from the enclosing function, else binds the value to decl.
-#define PELK_TRY(decl, expr) PELK_TRY_IMPL(PELK_CONCAT(pelk_try_, __LINE__), decl, expr)
-#define PELK_TRY_IMPL(tmp, decl, expr)                     \
-  auto tmp = (expr);                                       \
-  if (!tmp.ok()) return ::pelk::fail(std::move(tmp).error()); \
+// PELK_TRY(decl, expr, wrap): the same, but returns fail(wrap(error)), so that
+// the caller's error keeps the lower one as its cause. wrap is a factory such
+// as ActionError::name, or a lambda when the wrapper takes more than the error.
+// The trailing pass_error stands in for a wrap not given.
+#define PELK_TRY(decl, ...) \
+  PELK_TRY_IMPL(PELK_CONCAT(pelk_try_, __LINE__), decl, __VA_ARGS__, ::pelk::pass_error, )
+#define PELK_TRY_IMPL(tmp, decl, expr, wrap, ...)                     \
+  auto tmp = (expr);                                                  \
+  if (!tmp.ok()) return ::pelk::fail((wrap)(std::move(tmp).error())); \
   decl = std::move(tmp).value()
 
-// PELK_TRY_VOID(expr): for a Result whose value is not needed.
-#define PELK_TRY_VOID(expr) PELK_TRY_VOID_IMPL(PELK_CONCAT(pelk_try_, __LINE__), expr)
-#define PELK_TRY_VOID_IMPL(tmp, expr) \
-  auto tmp = (expr);                  \
-  if (!tmp.ok()) return ::pelk::fail(std::move(tmp).error())
+// PELK_TRY_VOID(expr) and PELK_TRY_VOID(expr, wrap): for a Result whose value
+// is not needed.
+#define PELK_TRY_VOID(...) \
+  PELK_TRY_VOID_IMPL(PELK_CONCAT(pelk_try_, __LINE__), __VA_ARGS__, ::pelk::pass_error, )
+#define PELK_TRY_VOID_IMPL(tmp, expr, wrap, ...) \
+  auto tmp = (expr);                            \
+  if (!tmp.ok()) return ::pelk::fail((wrap)(std::move(tmp).error()))

@@ -30,6 +30,14 @@ constexpr std::string_view kOptionalDiscriminant = "optional discriminant";
 
 ABIError decode_error(std::string message) { return ABIError::decode_error(std::move(message)); }
 
+// The wrap of a failed binary read of what: a DeserializeError caused by the
+// read's error (a SerializeError, or a StreamError that becomes one).
+auto deserialize_error_of(std::string_view what) {
+  return [what](auto source) {
+    return ABIError::deserialize_error(std::string(what), SerializeError(std::move(source)));
+  };
+}
+
 ABIError unknown_type(TypeName rtype) {
   return decode_error("do not know how to deserialize type: " + shown_text(rtype.text()));
 }
@@ -58,9 +66,8 @@ void emit_array_start(std::size_t n, TypeName ftype) {
 // read_value, into the place the value goes.
 Result<void, ABIError> read_value_into(ByteStream& stream, AntelopeType type, std::string_view what,
                                        json::Value& out) {
-  auto read = AntelopeValue::from_bin(type, stream);
-  if (!read) return fail(ABIError::deserialize_error(std::string(what), std::move(read).error()));
-  out = std::move(*read).to_variant();
+  PELK_TRY(AntelopeValue read, AntelopeValue::from_bin(type, stream), deserialize_error_of(what));
+  out = std::move(read).to_variant();
   return {};
 }
 
@@ -227,14 +234,11 @@ class Decoder {
   }
 
   Result<bool, ABIError> read_presence() {
-    auto byte = stream_.read_byte();
-    if (!byte) {
-      return fail(ABIError::deserialize_error(std::string(kOptionalDiscriminant), SerializeError(byte.error())));
-    }
-    if (*byte > 1) {
+    PELK_TRY(const std::uint8_t byte, stream_.read_byte(), deserialize_error_of(kOptionalDiscriminant));
+    if (byte > 1) {
       return fail(ABIError::deserialize_error(std::string(kOptionalDiscriminant), SerializeError::invalid_bool()));
     }
-    return *byte == 1;
+    return byte == 1;
   }
 
   Result<void, ABIError> builtin_array(const ResolvedType& type, json::Value& out) {
@@ -305,10 +309,9 @@ Result<json::Value, ABIError> read_value(ByteStream& stream, AntelopeType type, 
 }
 
 Result<std::size_t, ABIError> decode_usize(ByteStream& stream, std::string_view what) {
-  auto n = stream.read_var_u32();
-  if (!n) return fail(ABIError::deserialize_error(std::string(what), SerializeError(n.error())));
-  if (*n >= kMaxDecodeCount) return fail(over_max_count(*n));
-  return std::size_t{*n};
+  PELK_TRY(const std::uint32_t n, stream.read_var_u32(), deserialize_error_of(what));
+  if (n >= kMaxDecodeCount) return fail(over_max_count(n));
+  return std::size_t{n};
 }
 
 Result<json::Value, ABIError> ABI::decode_variant_(ByteStream& stream, TypeName type) const {

@@ -120,12 +120,11 @@ class Encoder {
   }
 
   Result<void, ABIError> builtin(AntelopeType type, const json::Value& v) {
-    auto converted = AntelopeValue::from_variant(type, v);
-    if (!converted) {
-      json::Value shown = type == AntelopeType::PrivateKey ? coder::redacted_marker() : v;
-      return fail(ABIError::variant_conversion_error(std::move(shown), make_cause(std::move(converted).error())));
-    }
-    converted->to_bin(out_);
+    PELK_TRY(const AntelopeValue converted, AntelopeValue::from_variant(type, v), [&](InvalidValue e) {
+      const json::Value shown = type == AntelopeType::PrivateKey ? coder::redacted_marker() : v;
+      return ABIError::variant_conversion_error(shown, make_cause(std::move(e)));
+    });
+    converted.to_bin(out_);
     return {};
   }
 

@@ -363,9 +363,9 @@ const ABI::VariantMap& ABI::variants() const { return data_->variants; }
 const ABI::ActionResultMap& ABI::action_results() const { return data_->action_results; }
 
 Result<ABI, ABIError> ABI::from_str(std::string_view json) {
-  auto definition = ABIDefinition::from_str(json);
-  if (!definition.ok()) return fail(ABIError::json_error(make_cause(std::move(definition).error())));
-  return build(std::move(definition).value());
+  PELK_TRY(ABIDefinition definition, ABIDefinition::from_str(json),
+           [](json::JsonError e) { return ABIError::json_error(make_cause(std::move(e))); });
+  return build(std::move(definition));
 }
 
 Result<ABI, ABIError> ABI::from_definition(const ABIDefinition& definition) { return build(definition); }

@@ -5,16 +5,16 @@
 namespace pelk::api {
 
 std::string HttpError::message() const {
-  if (kind_ == Kind::HttpError) return "http status: " + std::to_string(code_) + " - error: " + message_;
-  return source_->message();
+  if (kind() == Kind::HttpError) return "http status: " + std::to_string(code_) + " - error: " + text();
+  return source()->message();
 }
 
 std::string HttpError::debug_string() const {
-  switch (kind_) {
+  switch (kind()) {
     case Kind::HttpError:
-      return "HttpError { code: " + std::to_string(code_) + ", message: " + debug_quote(message_) + " }";
-    case Kind::ConnectionError: return "ConnectionError { source: " + debug_quote(source_->message()) + " }";
-    case Kind::JsonError: return "JsonError { source: " + debug_quote(source_->message()) + " }";
+      return "HttpError { code: " + std::to_string(code_) + ", message: " + debug_quote(text()) + " }";
+    case Kind::ConnectionError: return "ConnectionError { source: " + debug_quote(source()->message()) + " }";
+    case Kind::JsonError: return "JsonError { source: " + debug_quote(source()->message()) + " }";
   }
   return {};
 }

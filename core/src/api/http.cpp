@@ -36,9 +36,9 @@ HttpError failure_of(const Exchange& exchange) {
 }
 
 Result<HttpReply, HttpError> read_reply(Exchange exchange) {
-  auto body = json::parse(exchange.body);
-  if (!body) return fail(HttpError::json(ClientError("json: " + body.error().message())));
-  return HttpReply{static_cast<std::uint16_t>(exchange.status), std::move(body).value()};
+  PELK_TRY(json::Value body, json::parse(exchange.body),
+           [](const json::JsonError& e) { return HttpError::json(ClientError("json: " + e.message())); });
+  return HttpReply{static_cast<std::uint16_t>(exchange.status), std::move(body)};
 }
 
 // The request that follows a redirect: to the new URL, without the user name
@@ -47,7 +47,7 @@ Result<Request, HttpError> redirected(Request request, const Exchange& exchange)
   auto url = without_credentials(exchange.redirect_url);
   if (!url) return fail(HttpError::connection(ClientError("redirect failed")));
   auto target = parse_request_url(*url);
-  if (!target || (target->scheme != "http" && target->scheme != "https")) {
+  if (!target.ok() || (target->scheme != "http" && target->scheme != "https")) {
     return fail(HttpError::connection(ClientError("redirect failed")));
   }
   if (exchange.status == 303 || (request.method == HttpMethod::Post && exchange.status <= 302)) {
@@ -69,12 +69,10 @@ Result<HttpReply, HttpError> HttpAgent::request(HttpMethod method, const std::st
                                                 std::string_view body) const {
   Request request{method, url, body};
   for (int redirects = 0;; ++redirects) {
-    auto target = parse_request_url(request.url);
-    if (!target) return fail(HttpError::connection(std::move(target).error()));
-    auto handle = impl_->pool.take(target->origin);
-    if (!handle) return fail(HttpError::connection(std::move(handle).error()));
-    Exchange exchange = perform_exchange(**handle, request);
-    impl_->pool.put_back(std::move(target->origin), std::move(*handle));
+    PELK_TRY(RequestUrl target, parse_request_url(request.url), HttpError::connection);
+    PELK_TRY(std::unique_ptr<EasyHandle> handle, impl_->pool.take(target.origin), HttpError::connection);
+    Exchange exchange = perform_exchange(*handle, request);
+    impl_->pool.put_back(std::move(target.origin), std::move(handle));
     if (exchange.failure) return fail(failure_of(exchange));
     if (!is_redirect(exchange)) return read_reply(std::move(exchange));
     if (redirects == kMaxRedirects) return fail(HttpError::connection(ClientError("too many redirects")));

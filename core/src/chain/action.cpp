@@ -29,9 +29,8 @@ Result<std::vector<PermissionLevel>, json::JsonError> read_authorization(const j
 }
 
 Result<Name, ActionError> parse_name(std::string_view text) {
-  auto name = Name::from_str(text);
-  if (!name.ok()) return fail(ActionError::name(std::move(name).error()));
-  return *name;
+  PELK_TRY(const Name name, Name::from_str(text), ActionError::name);
+  return name;
 }
 
 }  // namespace
@@ -47,31 +46,25 @@ Result<Action, ActionError> Action::from_json(const json::Value& value) {
   PELK_TRY(const std::string_view account_text, conv_action_field_str(value, "account"));
   PELK_TRY(const std::string_view name_text, conv_action_field_str(value, "name"));
 
-  auto authorization = read_authorization(value.member_or_null("authorization"));
-  if (!authorization.ok()) return fail(ActionError::from_json(std::move(authorization).error()));
+  PELK_TRY(std::vector<PermissionLevel> authorization, read_authorization(value.member_or_null("authorization")),
+           ActionError::from_json);
 
   const json::Value& data_value = value.member_or_null("data");
   Bytes data;
   if (const auto hex = data_value.as_string()) {
-    auto decoded = Bytes::from_hex(*hex);
-    if (!decoded.ok()) return fail(ActionError::from_hex(std::move(decoded).error()));
-    data = std::move(decoded).value();
+    PELK_TRY(data, Bytes::from_hex(*hex), ActionError::from_hex);
   } else {
     // The registry key and the type name are the input's texts as given.
-    auto encoded = encode_data(account_text, name_text, data_value);
-    if (!encoded.ok()) return fail(ActionError::abi(std::move(encoded).error()));
-    data = std::move(encoded).value();
+    PELK_TRY(data, encode_data(account_text, name_text, data_value), ActionError::abi);
   }
 
   PELK_TRY(const Name account, parse_name(account_text));
   PELK_TRY(const Name name, parse_name(name_text));
-  return Action{account, name, std::move(authorization).value(), std::move(data)};
+  return Action{account, name, std::move(authorization), std::move(data)};
 }
 
 Result<Action, ActionError> Action::with_data(const json::Value& value) && {
-  auto encoded = encode_data(account.text(), name.text(), value);
-  if (!encoded.ok()) return fail(ActionError::abi(std::move(encoded).error()));
-  data = std::move(encoded).value();
+  PELK_TRY(data, encode_data(account.text(), name.text(), value), ActionError::abi);
   return std::move(*this);
 }
 

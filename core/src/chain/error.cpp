@@ -42,27 +42,27 @@ ActionError ActionError::field_type(std::string field_name, const json::Value& v
 }
 
 std::string ActionError::message() const {
-  switch (kind_) {
+  switch (kind()) {
     case Kind::Name: return "Invalid name";
     case Kind::FromHex: return "invalid hex representation";
     case Kind::FromJson: return "could not match JSON object to action";
     case Kind::ABI: return "ABI error";
-    case Kind::InvalidValue: return "Invalid value: " + text_;
+    case Kind::InvalidValue: return "Invalid value: " + text();
     case Kind::FieldType:
-      return "Cannot convert action['" + text_ + "'] to str, actual type: " + json::to_debug_string(value_);
+      return "Cannot convert action['" + text() + "'] to str, actual type: " + json::to_debug_string(value_);
   }
   return {};
 }
 
 std::string ActionError::debug_string() const {
-  switch (kind_) {
-    case Kind::Name: return source_only("Name", source_);
-    case Kind::FromHex: return source_only("FromHex", source_);
-    case Kind::FromJson: return source_only("FromJson", source_);
-    case Kind::ABI: return source_only("ABI", source_);
-    case Kind::InvalidValue: return "InvalidValue { message: " + debug_quote(text_) + " }";
+  switch (kind()) {
+    case Kind::Name: return source_only("Name", source());
+    case Kind::FromHex: return source_only("FromHex", source());
+    case Kind::FromJson: return source_only("FromJson", source());
+    case Kind::ABI: return source_only("ABI", source());
+    case Kind::InvalidValue: return "InvalidValue { message: " + debug_quote(text()) + " }";
     case Kind::FieldType:
-      return "FieldType { field_name: " + debug_quote(text_) + ", value: " + json::to_debug_string(value_) + " }";
+      return "FieldType { field_name: " + debug_quote(text()) + ", value: " + json::to_debug_string(value_) + " }";
   }
   return {};
 }
@@ -98,16 +98,16 @@ TransactionError TransactionError::signing(InvalidCryptoData source) {
 TransactionError TransactionError::digest(DigestError source) { return {Kind::Digest, {}, make_cause(std::move(source))}; }
 
 std::string TransactionError::message() const {
-  switch (kind_) {
-    case Kind::UnknownField: return "unknown field: '" + text_ + "'";
+  switch (kind()) {
+    case Kind::UnknownField: return "unknown field: '" + text() + "'";
     case Kind::FieldConversion: return "cannot convert field to required target type";
     case Kind::TimeParse: return "cannot parse date/time";
     case Kind::InvalidAction: return "invalid action";
-    case Kind::Unlinked: return "unlinked transaction: " + text_;
-    case Kind::NetworkError: return "network error: " + text_ + "\ndetails: " + source_->message();
-    case Kind::InvalidChainId: return "invalid chain id: " + text_;
+    case Kind::Unlinked: return "unlinked transaction: " + text();
+    case Kind::NetworkError: return "network error: " + text() + "\ndetails: " + source()->message();
+    case Kind::InvalidChainId: return "invalid chain id: " + text();
     case Kind::TransactionJson: return "could not match JSON object to transaction";
-    case Kind::NodeosError: return "Nodeos error: " + text_;
+    case Kind::NodeosError: return "Nodeos error: " + text();
     case Kind::Signing: return "could not sign transaction";
     case Kind::Digest: return "cannot compute the transaction digest";
   }
@@ -115,20 +115,20 @@ std::string TransactionError::message() const {
 }
 
 std::string TransactionError::debug_string() const {
-  switch (kind_) {
-    case Kind::UnknownField: return tuple_form("UnknownField", text_);
-    case Kind::FieldConversion: return source_only("FieldConversion", source_);
-    case Kind::TimeParse: return source_only("TimeParse", source_);
-    case Kind::InvalidAction: return source_only("InvalidAction", source_);
-    case Kind::Unlinked: return tuple_form("Unlinked", text_);
+  switch (kind()) {
+    case Kind::UnknownField: return tuple_form("UnknownField", text());
+    case Kind::FieldConversion: return source_only("FieldConversion", source());
+    case Kind::TimeParse: return source_only("TimeParse", source());
+    case Kind::InvalidAction: return source_only("InvalidAction", source());
+    case Kind::Unlinked: return tuple_form("Unlinked", text());
     case Kind::NetworkError:
-      return "NetworkError { message: " + debug_quote(text_) + ", source: " + quoted_cause(source_) + " }";
+      return "NetworkError { message: " + debug_quote(text()) + ", source: " + quoted_cause(source()) + " }";
     case Kind::InvalidChainId:
-      return "InvalidChainId { chain_id: " + debug_quote(text_) + ", source: " + quoted_cause(source_) + " }";
-    case Kind::TransactionJson: return source_only("TransactionJson", source_);
-    case Kind::NodeosError: return tuple_form("NodeosError", text_);
-    case Kind::Signing: return source_only("Signing", source_);
-    case Kind::Digest: return source_only("Digest", source_);
+      return "InvalidChainId { chain_id: " + debug_quote(text()) + ", source: " + quoted_cause(source()) + " }";
+    case Kind::TransactionJson: return source_only("TransactionJson", source());
+    case Kind::NodeosError: return tuple_form("NodeosError", text());
+    case Kind::Signing: return source_only("Signing", source());
+    case Kind::Digest: return source_only("Digest", source());
   }
   return {};
 }

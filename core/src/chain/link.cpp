@@ -32,40 +32,39 @@ Result<Checksum256, TransactionError> last_irreversible_block_id(const json::Val
 Result<Checksum256, TransactionError> chain_id_of(const json::Value& info) {
   const auto text = text_member(info, "chain_id");
   if (!text) return fail(TransactionError::nodeos_error("chain info 'chain_id' is not a string"));
-  auto id = Checksum256::from_hex(*text);
-  if (!id.ok()) return fail(TransactionError::invalid_chain_id(std::string(*text), std::move(id).error()));
-  return *id;
+  PELK_TRY(const Checksum256 id, Checksum256::from_hex(*text),
+           [&](HexError e) { return TransactionError::invalid_chain_id(*text, std::move(e)); });
+  return id;
 }
 
 Result<TimePointSec, TransactionError> expiration_of(const json::Value& info) {
   const auto text = text_member(info, "head_block_time");
   if (!text) return fail(TransactionError::nodeos_error("chain info 'head_block_time' is not a string"));
-  auto head = TimePointSec::from_str(*text);
-  if (!head.ok()) return fail(TransactionError::time_parse(std::move(head).error()));
+  PELK_TRY(const TimePointSec head, TimePointSec::from_str(*text), TransactionError::time_parse);
   // An expiration past the last second a TimePointSec holds would wrap.
-  if (head->seconds() > std::numeric_limits<std::uint32_t>::max() - kExpirationSeconds) {
+  if (head.seconds() > std::numeric_limits<std::uint32_t>::max() - kExpirationSeconds) {
     return fail(TransactionError::nodeos_error("chain info 'head_block_time' is too late for an expiration"));
   }
-  return TimePointSec(head->seconds() + kExpirationSeconds);
+  return TimePointSec(head.seconds() + kExpirationSeconds);
 }
 
 }  // namespace
 
 Result<void, TransactionError> Transaction::link(std::shared_ptr<const api::APIClient> new_client) {
   assert(new_client != nullptr);
-  auto info = new_client->get("/v1/chain/get_info");
-  if (!info.ok()) return fail(TransactionError::network_error("cannot get chain info", std::move(info).error()));
+  PELK_TRY(const json::Value info, new_client->get("/v1/chain/get_info"),
+           [](api::HttpError e) { return TransactionError::network_error("cannot get chain info", std::move(e)); });
 
   // Each step stores its result before the next one is read, so a failure
   // leaves what came before it.
-  PELK_TRY(const Checksum256 block_id, last_irreversible_block_id(*info));
+  PELK_TRY(const Checksum256 block_id, last_irreversible_block_id(info));
   const auto& id = block_id.bytes();
   // The block number is big-endian in the id's first four bytes.
   ref_block_num = static_cast<std::uint16_t>(id[2] << 8 | id[3]);
   ref_block_prefix = static_cast<std::uint32_t>(id[8]) | static_cast<std::uint32_t>(id[9]) << 8 |
                      static_cast<std::uint32_t>(id[10]) << 16 | static_cast<std::uint32_t>(id[11]) << 24;
-  PELK_TRY(chain_id, chain_id_of(*info));
-  PELK_TRY(expiration, expiration_of(*info));
+  PELK_TRY(chain_id, chain_id_of(info));
+  PELK_TRY(expiration, expiration_of(info));
   client = std::move(new_client);
   return {};
 }

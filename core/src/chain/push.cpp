@@ -32,10 +32,10 @@ Result<void, TransactionError> push_action(std::shared_ptr<const api::APIClient>
   PELK_NAMED_EVENT(diag::Level::Debug, events::kTarget, events::kPushAction,
                    diag::Field{"message", push_message(actor, contract, action, args)});
 
-  auto built = Action{contract, action, {PermissionLevel{actor, kActivePermission}}, Bytes()}.with_data(args);
-  if (!built.ok()) return fail(TransactionError::invalid_action(std::move(built).error()));
+  Action without_data{contract, action, {PermissionLevel{actor, kActivePermission}}, Bytes()};
+  PELK_TRY(Action built, std::move(without_data).with_data(args), TransactionError::invalid_action);
   Transaction tx;
-  tx.actions.push_back(std::move(built).value());
+  tx.actions.push_back(std::move(built));
 
   PELK_TRY_VOID(tx.link(std::move(client)));
   PELK_TRY(const SignedTransaction signed_tx, tx.sign(signing_key));

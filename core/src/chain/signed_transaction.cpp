@@ -14,12 +14,13 @@ Result<json::Value, TransactionError> push(const SignedTransaction& signed_tx, S
   const json::Value body = json::to_value(signed_tx);
   const api::APIClient* client = signed_tx.transaction.client.get();
   if (client == nullptr) return fail(TransactionError::unlinked("cannot send transaction"));
-  auto reply = rule == StatusRule::Judged ? client->call(kPushPath, body) : client->call_unchecked(kPushPath, body);
-  if (!reply.ok()) {
-    return fail(TransactionError::network_error("Could not push transaction: " + json::to_string(body),
-                                                std::move(reply).error()));
-  }
-  return std::move(reply).value();
+  PELK_TRY(json::Value reply,
+           rule == StatusRule::Judged ? client->call(kPushPath, body) : client->call_unchecked(kPushPath, body),
+           [&](api::HttpError e) {
+             return TransactionError::network_error("Could not push transaction: " + json::to_string(body),
+                                                    std::move(e));
+           });
+  return reply;
 }
 
 }  // namespace

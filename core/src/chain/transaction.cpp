@@ -11,23 +11,20 @@ namespace pelk::chain {
 
 namespace {
 
+using Extensions = std::vector<std::pair<std::uint16_t, Bytes>>;
+
 // The value rules of from_json, one per member type.
 
 Result<void, TransactionError> read_field(TimePointSec& out, const json::Value& value) {
-  auto text = variant_to_str(value);
-  if (!text.ok()) return fail(TransactionError::field_conversion(std::move(text).error()));
-  auto time = TimePointSec::from_str(*text);
-  if (!time.ok()) return fail(TransactionError::time_parse(std::move(time).error()));
-  out = *time;
+  PELK_TRY(const std::string_view text, variant_to_str(value), TransactionError::field_conversion);
+  PELK_TRY(out, TimePointSec::from_str(text), TransactionError::time_parse);
   return {};
 }
 
 template <class T>
   requires std::is_unsigned_v<T>
 Result<void, TransactionError> read_field(T& out, const json::Value& value) {
-  auto number = variant_to_uint<T>(value);
-  if (!number.ok()) return fail(TransactionError::field_conversion(std::move(number).error()));
-  out = *number;
+  PELK_TRY(out, variant_to_uint<T>(value), TransactionError::field_conversion);
   return {};
 }
 
@@ -47,19 +44,15 @@ Result<void, TransactionError> read_field(std::vector<Action>& out, const json::
   std::vector<Action> actions;
   actions.reserve(items->size());
   for (const json::Value& item : *items) {
-    auto action = Action::from_json(item);
-    if (!action.ok()) return fail(TransactionError::invalid_action(std::move(action).error()));
-    actions.push_back(std::move(action).value());
+    PELK_TRY(Action action, Action::from_json(item), TransactionError::invalid_action);
+    actions.push_back(std::move(action));
   }
   out = std::move(actions);
   return {};
 }
 
-Result<void, TransactionError> read_field(std::vector<std::pair<std::uint16_t, Bytes>>& out,
-                                          const json::Value& value) {
-  auto extensions = json::from_value<std::vector<std::pair<std::uint16_t, Bytes>>>(value);
-  if (!extensions.ok()) return fail(TransactionError::transaction_json(std::move(extensions).error()));
-  out = std::move(extensions).value();
+Result<void, TransactionError> read_field(Extensions& out, const json::Value& value) {
+  PELK_TRY(out, json::from_value<Extensions>(value), TransactionError::transaction_json);
   return {};
 }
 
@@ -82,10 +75,9 @@ Result<void, TransactionError> read_member(Transaction& tx, std::string_view key
 }  // namespace
 
 Result<Transaction, TransactionError> Transaction::from_json(const json::Value& value) {
-  auto object = variant_to_object(value);
-  if (!object.ok()) return fail(TransactionError::field_conversion(std::move(object).error()));
+  PELK_TRY(const json::Object& object, variant_to_object(value), TransactionError::field_conversion);
   Transaction tx;
-  for (const json::Member& m : object->get()) {
+  for (const json::Member& m : object) {
     PELK_TRY_VOID(read_member(tx, m.key, m.value));
   }
   return tx;
@@ -97,21 +89,18 @@ Result<Checksum256, TransactionError> Transaction::sig_digest(
   const Bytes packed = this->packed();
   Sha256Digest context_free_digest{};
   if (!context_free_data.empty()) {
-    auto digest = sha256(context_free_data);
-    if (!digest) return fail(TransactionError::digest(std::move(digest).error()));
-    context_free_digest = *digest;
+    PELK_TRY(context_free_digest, sha256(context_free_data), TransactionError::digest);
   }
-  auto digest = sha256({chain_id->bytes(), packed.view(), context_free_digest});
-  if (!digest) return fail(TransactionError::digest(std::move(digest).error()));
-  return Checksum256(*digest);
+  PELK_TRY(const Sha256Digest digest, sha256({chain_id->bytes(), packed.view(), context_free_digest}),
+           TransactionError::digest);
+  return Checksum256(digest);
 }
 
 Result<SignedTransaction, TransactionError> Transaction::sign(const PrivateKey& key) const {
   if (!chain_id) return fail(TransactionError::unlinked("cannot sign transaction"));
   PELK_TRY(const Checksum256 digest, sig_digest({}));
-  auto signature = key.sign_digest(digest.bytes());
-  if (!signature.ok()) return fail(TransactionError::signing(std::move(signature).error()));
-  return SignedTransaction{*this, {std::move(signature).value()}, Bytes(), false};
+  PELK_TRY(Signature signature, key.sign_digest(digest.bytes()), TransactionError::signing);
+  return SignedTransaction{*this, {std::move(signature)}, Bytes(), false};
 }
 
 Bytes Transaction::packed() const {

@@ -20,9 +20,8 @@ Result<std::uint64_t, JsonError> unsigned_from(const Number& n, std::uint64_t ma
 
 Result<Bytes, JsonError> Deserialize<Bytes>::read(Deserializer& de) {
   PELK_TRY(const std::string_view text, BorrowedStr::read(de));
-  auto bytes = Bytes::from_hex(text);
-  if (!bytes.ok()) return fail(JsonError::custom(bytes.error().message()));
-  return std::move(bytes).value();
+  PELK_TRY(Bytes bytes, Bytes::from_hex(text), JsonError::custom_of);
+  return bytes;
 }
 
 }  // namespace pelk::json

@@ -123,9 +123,10 @@ struct VarIntCodec : Codec<I> {
 template <std::floating_point F>
 struct Codec<F> {
   static Result<F, InvalidValue> from_text(std::string_view text) {
-    auto parsed = parse_float<F>(text);
-    if (!parsed) return fail(InvalidValue::conversion(ConversionError::invalid_float(std::string(text), parsed.error())));
-    return *parsed;
+    PELK_TRY(const F parsed, parse_float<F>(text), [&](ParseFloatError e) {
+      return InvalidValue::conversion(ConversionError::invalid_float(std::string(text), std::move(e)));
+    });
+    return parsed;
   }
   static auto from_json(AntelopeType, const json::Value& v) { return variant_to_float<F>(v); }
   static void to_bin(F value, Bytes& out) { out.append_le(value); }
@@ -200,9 +201,9 @@ template <>
 struct Codec<Asset> {
   static constexpr JsonString kJsonString = JsonString::ThroughFromStr;
   static Result<Asset, InvalidValue> from_text(std::string_view text) {
-    auto asset = Asset::from_str(text);
-    if (!asset) return fail(InvalidValue::invalid_asset(std::string(text), std::move(asset).error()));
-    return *asset;
+    PELK_TRY(const Asset asset, Asset::from_str(text),
+             [&](InvalidAsset e) { return InvalidValue::invalid_asset(std::string(text), std::move(e)); });
+    return asset;
   }
 };
 
@@ -210,25 +211,23 @@ template <>
 struct Codec<ExtendedAsset> {
   // The text is one JSON document, read then as the JSON form.
   static Result<AntelopeValue, InvalidValue> from_text(std::string_view text) {
-    auto document = json::parse(text);
-    if (!document) return fail(InvalidValue::json_parse(std::move(document).error()));
-    return AntelopeValue::from_variant(AntelopeType::ExtendedAsset, *document);
+    PELK_TRY(const json::Value document, json::parse(text), InvalidValue::json_parse);
+    return AntelopeValue::from_variant(AntelopeType::ExtendedAsset, document);
   }
 
   static Result<ExtendedAsset, InvalidValue> from_json(AntelopeType type, const json::Value& v) {
     if (!v.is_object()) return fail(InvalidValue::incompatible_variant_types(type, v));
 
-    auto quantity_text = variant_to_str(v.member_or_null("quantity"));
-    if (!quantity_text) return fail(InvalidValue::conversion(std::move(quantity_text).error()));
-    PELK_TRY(const Asset quantity, Codec<Asset>::from_text(*quantity_text));
+    PELK_TRY(const std::string_view quantity_text, variant_to_str(v.member_or_null("quantity")),
+             InvalidValue::conversion);
+    PELK_TRY(const Asset quantity, Codec<Asset>::from_text(quantity_text));
 
     // A contract that is not a string is reported against the whole object.
     const auto contract_text = v.member_or_null("contract").as_string();
     if (!contract_text) return fail(InvalidValue::incompatible_variant_types(type, v));
-    auto contract = Name::from_str(*contract_text);
-    if (!contract) return fail(InvalidValue::invalid_name(std::move(contract).error()));
+    PELK_TRY(const Name contract, Name::from_str(*contract_text), InvalidValue::invalid_name);
 
-    return ExtendedAsset{quantity, *contract};
+    return ExtendedAsset{quantity, contract};
   }
 
   // Its serialized form is an object, which the scalar writer of the other

@@ -136,9 +136,8 @@ struct Builtin {
     } else if constexpr (!kIsResult<Outcome>) {
       return AntelopeValue::make<A>(read());
     } else {
-      auto value = read();
-      if (!value) return fail(codec::wrap_error(std::move(value).error()));
-      return AntelopeValue::make<A>(std::move(value).value());
+      PELK_TRY(auto value, read(), codec::wrap_error);
+      return AntelopeValue::make<A>(std::move(value));
     }
   }
 };

@@ -11,23 +11,22 @@ bool in_range(std::int64_t amount) { return amount >= -Asset::kMaxAmount && amou
 // The amount of "{integer}.{fraction}" at precision P, where 10^P = scale.
 Result<std::int64_t, InvalidAsset> decimal_amount(std::string_view amount_text, std::size_t point,
                                                   std::int64_t scale) {
-  auto integer = parse_int<std::int64_t>(amount_text.substr(0, point));
-  if (!integer) return fail(InvalidAsset::parse_amount(integer.error()));
+  PELK_TRY(const std::int64_t integer, parse_int<std::int64_t>(amount_text.substr(0, point)),
+           InvalidAsset::parse_amount);
   // A sign in the fraction would flip or shift the amount ("1.-5", "1.+5"),
   // so the fraction is digits only.
   const std::string_view fraction_text = amount_text.substr(point + 1);
   if (fraction_text.front() == '+' || fraction_text.front() == '-') {
     return fail(InvalidAsset::parse_amount(ParseIntError(ParseIntError::Kind::InvalidDigit)));
   }
-  auto fraction = parse_int<std::int64_t>(fraction_text);
-  if (!fraction) return fail(InvalidAsset::parse_amount(fraction.error()));
+  PELK_TRY(const std::int64_t fraction, parse_int<std::int64_t>(fraction_text), InvalidAsset::parse_amount);
 
   // The integer part carries the sign, so "-0.5" needs it taken from the text.
   std::int64_t amount;
   const bool negative = amount_text.front() == '-';
-  if (__builtin_mul_overflow(*integer, scale, &amount) ||
-      (negative ? __builtin_sub_overflow(amount, *fraction, &amount)
-                : __builtin_add_overflow(amount, *fraction, &amount))) {
+  if (__builtin_mul_overflow(integer, scale, &amount) ||
+      (negative ? __builtin_sub_overflow(amount, fraction, &amount)
+                : __builtin_add_overflow(amount, fraction, &amount))) {
     return fail(InvalidAsset::amount_overflow(std::string(amount_text)));
   }
   return amount;
@@ -83,19 +82,16 @@ Result<Asset, InvalidAsset> Asset::from_str(std::string_view text) {
   std::string symbol_text = std::to_string(decimals);
   symbol_text += ',';
   symbol_text += code_text;
-  auto symbol = Symbol::from_str(symbol_text);
-  if (!symbol) return fail(InvalidAsset::invalid_symbol(symbol.error()));
+  PELK_TRY(const Symbol symbol, Symbol::from_str(symbol_text), InvalidAsset::invalid_symbol);
 
   std::int64_t amount;
   if (point == std::string_view::npos) {
-    auto whole = parse_int<std::int64_t>(amount_text);
-    if (!whole) return fail(InvalidAsset::parse_amount(whole.error()));
-    amount = *whole;
+    PELK_TRY(amount, parse_int<std::int64_t>(amount_text), InvalidAsset::parse_amount);
   } else {
-    PELK_TRY(amount, decimal_amount(amount_text, point, symbol->precision()));
+    PELK_TRY(amount, decimal_amount(amount_text, point, symbol.precision()));
   }
   if (!in_range(amount)) return fail(InvalidAsset::amount_out_of_range());
-  return Asset(amount, *symbol);
+  return Asset(amount, symbol);
 }
 
 std::string Asset::to_string() const {

@@ -69,9 +69,9 @@ Result<void, InvalidCryptoData> read_wif(std::string_view text, std::vector<std:
   const auto payload = all.first(all.size() - kChecksumSize);
   const auto checksum = all.last(kChecksumSize);
   auto once = sha256(payload);
-  if (!once) return fail(std::move(once).error());
+  if (!once.ok()) return fail(std::move(once).error());
   auto twice = sha256(*once);
-  if (!twice) {
+  if (!twice.ok()) {
     secure_wipe(*once);
     return fail(std::move(twice).error());
   }
@@ -136,7 +136,7 @@ std::size_t key_data_text_length(std::size_t data_size, std::string_view tag) {
 // data and the tag.
 Result<KeyChecksum, InvalidCryptoData> text_checksum(std::span<const std::uint8_t> data, std::string_view tag) {
   auto digest = ripemd160({data, bytes_of(tag)});
-  if (!digest) return fail(std::move(digest).error());
+  if (!digest.ok()) return fail(std::move(digest).error());
   KeyChecksum checksum;
   std::copy_n(digest->begin(), kChecksumSize, checksum.begin());
   secure_wipe(*digest);
@@ -230,7 +230,7 @@ Result<std::vector<std::uint8_t>, InvalidCryptoData> string_to_key_data(std::str
                                                                         std::optional<std::string_view> tag) {
   std::vector<std::uint8_t> data;
   auto read = read_key_data(text, tag, data);
-  if (!read) {
+  if (!read.ok()) {
     WipeOnExit wipe_data(data);
     return fail(std::move(read).error());
   }
@@ -240,7 +240,7 @@ Result<std::vector<std::uint8_t>, InvalidCryptoData> string_to_key_data(std::str
 Result<std::vector<std::uint8_t>, InvalidCryptoData> from_wif(std::string_view text) {
   std::vector<std::uint8_t> key;
   auto read = read_wif(text, key);
-  if (!read) {
+  if (!read.ok()) {
     WipeOnExit wipe_key(key);
     return fail(std::move(read).error());
   }
@@ -336,7 +336,7 @@ Result<CryptoData<Kind>, SerializeError> CryptoData<Kind>::from_bin(ByteStream& 
   std::copy(bytes.begin(), bytes.end(), data.begin());
   auto value = from_data(static_cast<KeyType>(index), data);
   if constexpr (kSecret) secure_wipe(data);
-  if (!value) return fail(SerializeError(SerializeError::Kind::InvalidCryptoData, make_cause(std::move(value).error())));
+  if (!value.ok()) return fail(SerializeError(SerializeError::Kind::InvalidCryptoData, make_cause(std::move(value).error())));
   return std::move(value).value();
 }
 

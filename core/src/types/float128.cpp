@@ -17,9 +17,9 @@ Result<std::array<std::uint8_t, 16>, HexError> decode_16(std::string_view text) 
 Result<Float128, ConversionError> Float128::from_variant(const json::Value& value) {
   const auto text = value.as_string();
   if (!text) return fail(ConversionError::incompatible_variant_types("f128", value));
-  auto bytes = decode_16(*text);
-  if (!bytes) return fail(ConversionError::hex_decode(std::string(*text), bytes.error()));
-  return Float128(*bytes);
+  PELK_TRY(const auto bytes, decode_16(*text),
+           [&](HexError e) { return ConversionError::hex_decode(std::string(*text), std::move(e)); });
+  return Float128(bytes);
 }
 
 Result<Float128, SerializeError> Float128::from_bin(ByteStream& stream) {

@@ -69,9 +69,8 @@ Result<Name, SerializeError> Name::from_bin(ByteStream& stream) {
 namespace pelk::json {
 
 Result<Name, JsonError> Deserialize<Name>::from_text(std::string_view text) {
-  auto name = Name::from_str(text);
-  if (!name.ok()) return fail(JsonError::custom(name.error().message()));
-  return *name;
+  PELK_TRY(const Name name, Name::from_str(text), JsonError::custom_of);
+  return name;
 }
 
 }  // namespace pelk::json

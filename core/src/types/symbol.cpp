@@ -104,11 +104,11 @@ Result<Symbol, InvalidSymbol> Symbol::from_str(std::string_view text) {
   if (text.empty()) return fail(InvalidSymbol::empty());
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return fail(InvalidSymbol::missing_comma());
-  auto precision = parse_int<std::uint8_t>(text.substr(0, comma));
-  if (!precision) return fail(InvalidSymbol::parse_precision_error(precision.error()));
-  if (*precision > InvalidSymbol::kMaxPrecision) return fail(InvalidSymbol::precision_error(*precision));
+  PELK_TRY(const std::uint8_t precision, parse_int<std::uint8_t>(text.substr(0, comma)),
+           InvalidSymbol::parse_precision_error);
+  if (precision > InvalidSymbol::kMaxPrecision) return fail(InvalidSymbol::precision_error(precision));
   PELK_TRY(const std::uint64_t code, code_value(text.substr(comma + 1)));
-  return Symbol(code << 8 | *precision);
+  return Symbol(code << 8 | precision);
 }
 
 Result<Symbol, InvalidSymbol> Symbol::from_u64(std::uint64_t value) {
@@ -128,9 +128,10 @@ std::string Symbol::to_string() const { return std::to_string(decimals()) + "," 
 
 Result<Symbol, SerializeError> Symbol::from_bin(ByteStream& stream) {
   PELK_TRY(const std::uint64_t value, stream.read_le<std::uint64_t>());
-  auto symbol = from_u64(value);
-  if (!symbol) return fail(SerializeError(SerializeError::Kind::InvalidSymbol, make_cause(symbol.error())));
-  return *symbol;
+  PELK_TRY(const Symbol symbol, from_u64(value), [](InvalidSymbol e) {
+    return SerializeError(SerializeError::Kind::InvalidSymbol, make_cause(std::move(e)));
+  });
+  return symbol;
 }
 
 }  // namespace pelk

@@ -52,7 +52,7 @@ py::Ref action_new(PyTypeObject* type, std::string_view account, std::string_vie
   std::optional<BorrowedJson> value;
   if (!PyBytes_Check(data.get())) {
     auto converted = json_from_py(data);
-    if (!converted) return std::move(converted).error().raise();
+    if (!converted.ok()) return std::move(converted).error().raise();
     value.emplace(std::move(*converted));
   }
   const auto account_name = parse_name(account);
@@ -66,7 +66,7 @@ py::Ref action_new(PyTypeObject* type, std::string_view account, std::string_vie
     return py::make(type, PyAction{std::move(action)});
   }
   auto encoded = std::move(action).with_data(value->value());
-  if (!encoded) return raise_error(encoded.error());
+  if (!encoded.ok()) return raise_error(encoded.error());
   return py::make(type, PyAction{std::move(*encoded)});
 }
 
@@ -81,7 +81,7 @@ py::Ref authorization(const PyAction& self) {
 
 // A decoding's result as a Python object, or its ABIError raised.
 py::Ref decoded_to_py(Result<json::Value, abi::ABIError> decoded) {
-  if (!decoded) return raise_error(decoded.error());
+  if (!decoded.ok()) return raise_error(decoded.error());
   return to_py(*decoded);
 }
 
@@ -112,7 +112,7 @@ py::Ref equals_dict(const chain::Action& action, py::Handle dict) {
     mine = to_py(action);
   } else {
     auto json = action.to_json();
-    if (!json) return py::boolean(false);
+    if (!json.ok()) return py::boolean(false);
     mine = to_py(*json);
   }
   if (!mine) return {};

@@ -79,7 +79,7 @@ py::Ref equals_dict(const chain::PermissionLevel& level, py::Handle dict) {
   if (!actor || !permission) return py::boolean(false);
   for (py::Handle value : {py::Handle(*actor), py::Handle(*permission)}) {
     auto text = text_from_py(value);
-    if (text) continue;
+    if (text.ok()) continue;
     if (text.error().kind() == ConvertError::Kind::Python) return std::move(text).error().raise();
     return py::boolean(false);
   }

@@ -22,7 +22,7 @@ namespace {
 py::Ref push_action(const PyAPIClient& client, std::string_view actor, const PyPrivateKey& signing_key,
                     std::string_view contract, std::string_view action, py::Handle args) {
   auto value = json_from_py(args);
-  if (!value) return std::move(value).error().raise();
+  if (!value.ok()) return std::move(value).error().raise();
   auto shared_client = client.value;
   const auto actor_name = parse_name(actor);
   if (!actor_name) return {};
@@ -32,7 +32,7 @@ py::Ref push_action(const PyAPIClient& client, std::string_view actor, const PyP
   if (!action_name) return {};
   auto pushed = chain::push_action(std::move(shared_client), *actor_name, signing_key.value, *contract_name,
                                    *action_name, value->value());
-  if (!pushed) return raise_full_message(PyExc_ValueError, pushed.error());
+  if (!pushed.ok()) return raise_full_message(PyExc_ValueError, pushed.error());
   return py::Ref::borrow(Py_None);
 }
 

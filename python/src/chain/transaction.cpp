@@ -25,9 +25,9 @@ namespace {
 
 py::Ref transaction_new(PyTypeObject* type, py::Handle tx) {
   auto value = json_from_py(tx);
-  if (!value) return std::move(value).error().raise();
+  if (!value.ok()) return std::move(value).error().raise();
   auto transaction = chain::Transaction::from_json(value->value());
-  if (!transaction) return raise_full_message(PyExc_ValueError, transaction.error());
+  if (!transaction.ok()) return raise_full_message(PyExc_ValueError, transaction.error());
   return py::make(type, PyTransaction{std::move(*transaction)});
 }
 
@@ -35,13 +35,13 @@ py::Ref transaction_new(PyTypeObject* type, py::Handle tx) {
 // caller's runs meanwhile, so nothing else can reach the transaction.
 py::Ref link(PyTransaction& self, const PyAPIClient& client) {
   auto linked = self.value.link(client.value);
-  if (!linked) return raise_full_message(PyExc_RuntimeError, linked.error());
+  if (!linked.ok()) return raise_full_message(PyExc_RuntimeError, linked.error());
   return py::Ref::borrow(Py_None);
 }
 
 py::Ref sign(const PyTransaction& self, const PyPrivateKey& key) {
   auto signed_transaction = self.value.sign(key.value);
-  if (!signed_transaction) return raise_full_message(PyExc_ValueError, signed_transaction.error());
+  if (!signed_transaction.ok()) return raise_full_message(PyExc_ValueError, signed_transaction.error());
   return py::make(PySignedTransaction{std::move(*signed_transaction)});
 }
 
@@ -77,7 +77,7 @@ py::Ref transaction_repr(const PyTransaction& self) {
 
 py::Ref send(const PySignedTransaction& self) {
   auto reply = self.value.send();
-  if (!reply) return raise_full_message(PyExc_RuntimeError, reply.error());
+  if (!reply.ok()) return raise_full_message(PyExc_RuntimeError, reply.error());
   return to_py(*reply);
 }
 

@@ -13,20 +13,22 @@
 
 namespace pelk::abi {
 
-class ABIError final : public Error {
- public:
-  enum class Kind : std::uint8_t {
-    DeserializeError,
-    VersionError,
-    IntegrityError,
-    EncodeError,
-    DecodeError,
-    JsonError,
-    UnknownABIError,
-    VariantConversionError,
-    IncompatibleVariantTypes,
-  };
+enum class ABIErrorKind : std::uint8_t {
+  DeserializeError,
+  VersionError,
+  IntegrityError,
+  EncodeError,
+  DecodeError,
+  JsonError,
+  UnknownABIError,
+  VariantConversionError,
+  IncompatibleVariantTypes,
+};
 
+// The variant's text field (ErrorFamily::text) is `what`, `version`,
+// `message`, `name` or `typename`; empty for the others.
+class ABIError final : public ErrorFamily<ABIErrorKind> {
+ public:
   // The names, types, versions and values given by a caller or an ABI are
   // kept as shown_text and shown_value have them, without any private key;
   // the messages of integrity, encode and decode errors quote them so
@@ -60,17 +62,11 @@ class ABIError final : public Error {
     return {Kind::IncompatibleVariantTypes, shown_text(type_name), shown_value(value), {}};
   }
 
-  Kind kind() const { return kind_; }
-  // The variant's text field: `what`, `version`, `message`, `name` or
-  // `typename`; empty for the others.
-  const std::string& text() const { return text_; }
   // The JSON-like value of VariantConversionError (`v`) and
   // IncompatibleVariantTypes (`value`); null for the others.
   const json::Value& value() const { return value_; }
-  const ErrorPtr& source() const { return source_; }
 
   std::string message() const override;
-  const Error* cause() const override { return source_.get(); }
   // The variant's name and its fields by name, such as
   // IntegrityError { message: "empty name in typedef" }. A cause is shown
   // as its full text, quoted.
@@ -78,12 +74,9 @@ class ABIError final : public Error {
 
  private:
   ABIError(Kind kind, std::string text, json::Value value, ErrorPtr source)
-      : kind_(kind), text_(std::move(text)), value_(std::move(value)), source_(std::move(source)) {}
+      : ErrorFamily(kind, std::move(text), std::move(source)), value_(std::move(value)) {}
 
-  Kind kind_;
-  std::string text_;
   json::Value value_;
-  ErrorPtr source_;
 };
 
 }  // namespace pelk::abi

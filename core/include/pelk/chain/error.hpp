@@ -35,10 +35,12 @@ class JsonError;
 
 namespace pelk::chain {
 
-class ActionError final : public Error {
- public:
-  enum class Kind : std::uint8_t { Name, FromHex, FromJson, ABI, InvalidValue, FieldType };
+enum class ActionErrorKind : std::uint8_t { Name, FromHex, FromJson, ABI, InvalidValue, FieldType };
 
+// The text (ErrorFamily::text) is the message of InvalidValue, the field name
+// of FieldType; else empty.
+class ActionError final : public ErrorFamily<ActionErrorKind> {
+ public:
   // "Invalid name", caused by the name error.
   static ActionError name(InvalidName source);
   // "invalid hex representation", caused by the hex decoder's error.
@@ -53,15 +55,10 @@ class ActionError final : public Error {
   // the value in its debug form, without any private key (shown_value).
   static ActionError field_type(std::string field_name, const json::Value& value);
 
-  Kind kind() const { return kind_; }
-  // The message of InvalidValue, the field name of FieldType; else empty.
-  const std::string& text() const { return text_; }
   // The member's value of FieldType (null when it was missing); else null.
   const json::Value& value() const { return value_; }
-  const ErrorPtr& source() const { return source_; }
 
   std::string message() const override;
-  const Error* cause() const override { return source_.get(); }
   // The variant's name and its named fields, such as
   // FieldType { field_name: "account", value: Number(5) }. A cause is shown
   // as its full text, quoted.
@@ -69,32 +66,31 @@ class ActionError final : public Error {
 
  private:
   ActionError(Kind kind, std::string text, json::Value value, ErrorPtr source)
-      : kind_(kind), text_(std::move(text)), value_(std::move(value)), source_(std::move(source)) {}
+      : ErrorFamily(kind, std::move(text), std::move(source)), value_(std::move(value)) {}
 
-  Kind kind_;
-  std::string text_;
   json::Value value_;
-  ErrorPtr source_;
 };
 
-class TransactionError final : public Error {
- public:
-  // Signing is ours: a key that cannot sign the digest. So is Digest: the
-  // transaction's digest cannot be computed.
-  enum class Kind : std::uint8_t {
-    UnknownField,
-    FieldConversion,
-    TimeParse,
-    InvalidAction,
-    Unlinked,
-    NetworkError,
-    InvalidChainId,
-    TransactionJson,
-    NodeosError,
-    Signing,
-    Digest,
-  };
+// Signing is ours: a key that cannot sign the digest. So is Digest: the
+// transaction's digest cannot be computed.
+enum class TransactionErrorKind : std::uint8_t {
+  UnknownField,
+  FieldConversion,
+  TimeParse,
+  InvalidAction,
+  Unlinked,
+  NetworkError,
+  InvalidChainId,
+  TransactionJson,
+  NodeosError,
+  Signing,
+  Digest,
+};
 
+// The text (ErrorFamily::text) is the field name, the Unlinked or NodeosError
+// text, the NetworkError message or the chain id text received; else empty.
+class TransactionError final : public ErrorFamily<TransactionErrorKind> {
+ public:
   // "unknown field: '{name}'", unless the name may hold a private key.
   static TransactionError unknown_field(std::string_view name);
   // "cannot convert field to required target type", caused by the conversion error.
@@ -122,26 +118,14 @@ class TransactionError final : public Error {
   // "cannot compute the transaction digest", caused by the DigestError.
   static TransactionError digest(DigestError source);
 
-  Kind kind() const { return kind_; }
-  // The field name, the Unlinked or NodeosError text, the NetworkError
-  // message or the chain id text received; else empty.
-  const std::string& text() const { return text_; }
-  const ErrorPtr& source() const { return source_; }
-
   std::string message() const override;
-  const Error* cause() const override { return source_.get(); }
   // The variant's name and its fields, such as Unlinked("cannot sign
   // transaction") or NetworkError { message: "..", source: ".." }. A cause
   // is shown as its full text, quoted.
   std::string debug_string() const;
 
  private:
-  TransactionError(Kind kind, std::string text, ErrorPtr source)
-      : kind_(kind), text_(std::move(text)), source_(std::move(source)) {}
-
-  Kind kind_;
-  std::string text_;
-  ErrorPtr source_;
+  using ErrorFamily::ErrorFamily;
 };
 
 }  // namespace pelk::chain

@@ -64,6 +64,8 @@ class JsonError final : public Error {
   static JsonError duplicate_field(std::string_view key) { return {Kind::DuplicateField, std::string(key), {}, 0}; }
   // A check's own failure, such as a bad name: the text is the message.
   static JsonError custom(std::string text) { return {Kind::Custom, std::move(text), {}, 0}; }
+  // The same for a checked type's own error value: its text is the message.
+  static JsonError custom_of(const Error& error) { return custom(error.message()); }
 
   JsonError(const JsonError& other)
       : Error(other), kind_(other.kind_), parts_(other.parts_ ? std::make_unique<Parts>(*other.parts_) : nullptr) {}

@@ -214,9 +214,9 @@ struct Deserialize<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<
           sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "u32" : "u64";
       Number n;
       if (!cursor.read_number(Expected(kName), n)) return fail(cursor.failure());
-      auto value = unsigned_from(n, std::numeric_limits<T>::max(), kName);
-      if (!value.ok()) return fail(cursor.locate(std::move(value).error()));
-      return static_cast<T>(*value);
+      PELK_TRY(const std::uint64_t value, unsigned_from(n, std::numeric_limits<T>::max(), kName),
+               [&](JsonError e) { return cursor.locate(std::move(e)); });
+      return static_cast<T>(value);
     });
   }
 };
