@@ -10,7 +10,7 @@
 namespace {
 
 // Valid names of 1 to 13 characters, with and without dots.
-constexpr std::string_view kTexts[] = {"eosio", "eosio.token", "a",           "alice.gm",
+constexpr std::string_view kTexts[] = {"eosio",         "eosio.token", "a",           "alice.gm",
                                        "zzzzzzzzzzzzj", "core.vaulta", "1234512345123", "b.c"};
 
 // The items in turn, each hidden from the optimiser: with link-time
