@@ -48,7 +48,9 @@ TEST(HttpClientTexts, EveryCodeGivesATextOfOursThatNamesNoLibrary) {
       failure.request_sent = request_sent;
       const std::string text = client_error(failure).message();
       EXPECT_FALSE(names_libcurl(text)) << text;
-      if (!is_tls_setup(code)) EXPECT_TRUE(has_a_client_form(text)) << text;
+      if (!is_tls_setup(code)) {
+        EXPECT_TRUE(has_a_client_form(text)) << text;
+      }
     }
     const std::string setup = setup_error(code).message();
     EXPECT_FALSE(names_libcurl(setup)) << setup;

@@ -41,6 +41,13 @@ class [[nodiscard]] Result {
   Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
   Result(Failure<F>&& failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
+  // Puts the error in place of the value or error held, with no Result made
+  // to be moved in.
+  template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
+  Result& operator=(Failure<F>&& failure) {
+    state_.template emplace<1>(std::move(failure.error));
+    return *this;
+  }
 
   // The one test of a result. There is no conversion to bool, so that a
   // result is never taken for a pointer or an optional.
