@@ -83,6 +83,6 @@ void BM_UnhandledReplyOfDeepArrays(benchmark::State& state) {
   state.counters["message_bytes"] = static_cast<double>(size);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_UnhandledReplyOfDeepArrays)->RangeMultiplier(8)->Range(1 << 6, 1 << 15)->Complexity(benchmark::oN);
+BENCHMARK(BM_UnhandledReplyOfDeepArrays)->RangeMultiplier(8)->Range(1 << 6, 1 << 15)->Complexity();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Inputs built to make a parser or a coder work harder than their size: each
-// family runs at growing sizes, and the fitted complexity (BigO) shows the
-// cost growing as the input does, not faster.
+// family runs at growing sizes, Google Benchmark picks the complexity that
+// fits best (BigO: 1, lgN, N, NlgN, N^2 or N^3), and bench/growth.py holds
+// the fitted growth of every family to well below N^2.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ void BM_HostileSuffixChain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ABI::from_str(text));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostileSuffixChain)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+BENCHMARK(BM_HostileSuffixChain)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 
 // A chain of N aliases given twice: every alias of the second round leads
 // down the whole chain.
@@ -43,7 +44,7 @@ void BM_HostileAliasChainTwice(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ABI::from_str(text));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostileAliasChainTwice)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+BENCHMARK(BM_HostileAliasChainTwice)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 
 // A struct of N uint8 fields, encoded from an object and decoded back.
 void BM_HostileWideStruct(benchmark::State& state) {
@@ -64,7 +65,7 @@ void BM_HostileWideStruct(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostileWideStruct)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+BENCHMARK(BM_HostileWideStruct)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 
 // A public-key text whose base58 part has N characters: refused once read.
 void BM_HostileLongKeyText(benchmark::State& state) {
@@ -72,6 +73,6 @@ void BM_HostileLongKeyText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(pelk::PublicKey::from_str(text));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostileLongKeyText)->RangeMultiplier(8)->Range(1 << 8, 1 << 20)->Complexity(benchmark::oN);
+BENCHMARK(BM_HostileLongKeyText)->RangeMultiplier(8)->Range(1 << 8, 1 << 20)->Complexity();
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 Run by bench/run, which gives the path of the C++ benchmark binary: signing
 from Python is compared with the core's own signing of the same transaction.
-Each figure is the best of several runs, in microseconds per call.
+Each figure is the best of several runs, in microseconds per call. Exits
+with status 1 when a figure held to a limit went over it.
 """
 
 import argparse
@@ -18,6 +19,7 @@ import types
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "support"))
 
+from figures import exit_status, report  # noqa: E402
 from http_test_server import ServerProcess  # noqa: E402
 
 from pelk.api import APIClient  # noqa: E402
@@ -138,13 +140,6 @@ def report_large_mapping():
     report("  ratio", from_mapping / from_dict, 5.0, unit="x")
 
 
-def report(name, figure, limit=None, unit="us"):
-    """Prints the figure and, for one that is held to a limit, the limit and
-    whether the figure keeps to it."""
-    verdict = "" if limit is None else f"  limit {limit:g}: " + ("ok" if figure <= limit else "OVER")
-    print(f"{name:<62} {figure:10.3f} {unit}{verdict}")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--core-bench", required=True, help="the C++ benchmark binary, pelk_bench")
@@ -187,6 +182,7 @@ def main():
         report("  the server and the transfer (a raw socket read)", transfer)
         report("  json.loads of the same text", loads)
         report("  ratio (get - server and transfer) / json.loads", (get - transfer) / loads, 1.5, unit="x")
+    sys.exit(exit_status())
 
 
 if __name__ == "__main__":
