@@ -30,13 +30,6 @@ def test_clients_compare_and_hash_by_identity():
     ("https://example.com/api/", "https://example.com/api"),
     ("no url at all", "no url at all"),
     ("///", ""),
-])
-def test_representation_shows_the_endpoint_without_trailing_slashes(endpoint, shown):
-    client = APIClient(endpoint)
-    assert repr(client) == str(client) == f"<pelk.api.APIClient: {shown}>"
-
-
-@pytest.mark.parametrize("endpoint, shown", [
     ("http://user:pass@127.0.0.1:8888/", "http://user:***@127.0.0.1:8888"),
     ("http://user:pa:ss@host/v1?x=a@b", "http://user:***@host/v1?x=a@b"),
     ("http://user@host", "http://user@host"),
@@ -44,7 +37,7 @@ def test_representation_shows_the_endpoint_without_trailing_slashes(endpoint, sh
     ("http://user:pass@", "http://user:***@"),
     ("http://user:p@ss@host:99999", "http://user:***@host:99999"),
 ])
-def test_representation_shows_no_password(endpoint, shown):
+def test_representation_shows_the_endpoint_without_trailing_slashes_or_password(endpoint, shown):
     client = APIClient(endpoint)
     assert repr(client) == str(client) == f"<pelk.api.APIClient: {shown}>"
 
