@@ -45,7 +45,7 @@ py::Ref client_call(const PyAPIClient& self, std::string_view path, py::Handle p
 }
 
 py::Ref client_repr(const PyAPIClient& self) {
-  return py::str("<pelk.api.APIClient: " + self.value->endpoint() + ">");
+  return py::str("<pelk.api.APIClient: " + self.value->shown_endpoint() + ">");
 }
 
 }  // namespace

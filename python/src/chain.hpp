@@ -43,7 +43,9 @@ struct PySignedTransaction {
 py::Read<chain::PermissionLevel> level_of_shape(py::Handle other);
 
 // PermissionLevel.from_py: level_of_shape, and for any other shape ValueError
-// "Cannot create PermissionLevel from object: {object} [{type}]".
+// "Cannot create PermissionLevel from object: {object} [{type}]". The message
+// runs str(other), code of the caller's that may drop other from its
+// container: the caller holds other meanwhile.
 std::optional<chain::PermissionLevel> permission_level_from_py(py::Handle other);
 
 // A new list of new Action objects, copies of actions in order.

@@ -213,9 +213,13 @@ TEST(APIClient, DebugFormShowsEndpointAndAgent) {
     EXPECT_EQ(APIClient::create("http://127.0.0.1:8888/")->debug_string(),
               R"(APIClient { endpoint: "http://127.0.0.1:8888", agent: HttpAgent { proxy: None, no_proxy: "" } })");
   }
+  // A password shows as "***", the user name as it is.
   const ProxyEnvironment proxy({{"HTTP_PROXY", "http://user:secret@proxy:3128"}, {"NO_PROXY", "localhost"}});
-  EXPECT_EQ(APIClient::create("http://node")->debug_string(),
-            R"(APIClient { endpoint: "http://node", agent: HttpAgent { proxy: Some("http://proxy:3128/"), no_proxy: "localhost" } })");
+  const auto client = APIClient::create("http://node:secret@host/");
+  EXPECT_EQ(client->shown_endpoint(), "http://node:***@host");
+  EXPECT_EQ(client->debug_string(),
+            R"(APIClient { endpoint: "http://node:***@host", )"
+            R"(agent: HttpAgent { proxy: Some("http://user:***@proxy:3128/"), no_proxy: "localhost" } })");
 }
 
 }  // namespace

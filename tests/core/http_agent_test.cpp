@@ -417,6 +417,15 @@ TEST_F(HttpAgentProxyTest, ProxyIsTakenFromTheEnvironmentInOrder) {
   EXPECT_EQ(forwarded[0].target, target_.url() + "/v1/chain/get_info");
 }
 
+TEST_F(HttpAgentProxyTest, ProxyPasswordIsSentThoughNotShown) {
+  const std::string proxy = "http://user:secret@127.0.0.1:" + std::to_string(first_.port());
+  const ProxyEnvironment environment({{"HTTP_PROXY", proxy}});
+  const auto client = APIClient::create(target_.url());
+  EXPECT_NE(client->debug_string().find("Some(\"http://user:***@127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(route_of(*client), Route::ViaFirst);
+  EXPECT_EQ(first_.requests().back().header("Proxy-Authorization"), "Basic dXNlcjpzZWNyZXQ=");  // user:secret
+}
+
 TEST_F(HttpAgentProxyTest, LaterChangesOfTheEnvironmentDoNotReachAClient) {
   const auto direct = APIClient::create(target_.url());
   ProxyEnvironment::set("HTTP_PROXY", first_.url());

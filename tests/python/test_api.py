@@ -1,3 +1,4 @@
+import base64
 import inspect
 import json
 import os
@@ -29,10 +30,22 @@ def test_clients_compare_and_hash_by_identity():
     ("https://example.com/api/", "https://example.com/api"),
     ("no url at all", "no url at all"),
     ("///", ""),
+    ("http://user:pass@127.0.0.1:8888/", "http://user:***@127.0.0.1:8888"),
+    ("http://user:pa:ss@host/v1?x=a@b", "http://user:***@host/v1?x=a@b"),
+    ("http://user@host", "http://user@host"),
+    # No URL, yet no password shows.
+    ("http://user:pass@", "http://user:***@"),
+    ("http://user:p@ss@host:99999", "http://user:***@host:99999"),
 ])
-def test_representation_shows_the_endpoint_without_trailing_slashes(endpoint, shown):
+def test_representation_shows_the_endpoint_without_trailing_slashes_or_password(endpoint, shown):
     client = APIClient(endpoint)
     assert repr(client) == str(client) == f"<pelk.api.APIClient: {shown}>"
+
+
+def test_a_password_in_the_endpoint_is_sent(node):
+    APIClient(node.url.replace("://", "://user:pass@")).get("/v1/chain/get_info")
+    [request] = node.requests()
+    assert ["Authorization", "Basic " + base64.b64encode(b"user:pass").decode()] in request["headers"]
 
 
 def test_arguments_are_checked_path_first(client):

@@ -188,6 +188,21 @@ def test_action_failures_in_order(account, authorization, data, exception, messa
     assert str(raised.value).startswith(message)
 
 
+def test_an_authorization_item_whose_str_empties_the_list_is_quoted_whole():
+    class EmptiesTheList:
+        def __str__(self):
+            authorization.clear()
+            # Twenty characters: the bytes of this text fits the block that
+            # the item leaves if it is freed while it is read.
+            return "x" * 20
+
+    for _ in range(10):
+        authorization = [EmptiesTheList()]
+        with pytest.raises(ValueError) as raised:
+            Action("alice", "transfer", authorization, b"")
+        assert str(raised.value) == f"Cannot create PermissionLevel from object: {'x' * 20} [{EmptiesTheList}]"
+
+
 def test_action_argument_types():
     with pytest.raises(TypeError) as raised:
         Action(5, "transfer", [], b"")

@@ -1,9 +1,11 @@
 import ctypes
 import importlib
 import pathlib
+import re
 import subprocess
 import sys
 import sysconfig
+import tomllib
 import types
 
 import pytest
@@ -11,14 +13,22 @@ import pytest
 import pelk
 from helpers import run_python
 
-SOURCES = pathlib.Path(__file__).resolve().parents[2] / "python" / "src"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SOURCES = ROOT / "python" / "src"
 SUBMODULES = ["abi", "api", "chain", "crypto", "time"]
 ALL = ["abi", "api", "chain", "crypto", "time", "Name", "__version__", "local", "vaulta", "jungle"]
 READY_MADE_CLIENTS = ["local", "vaulta", "jungle"]
 
 
+def project_version():
+    """The version from its one place, read by the rule that gives the
+    package its version."""
+    rule = tomllib.loads((ROOT / "pyproject.toml").read_text())["tool"]["scikit-build"]["metadata"]["version"]
+    return re.search(rule["regex"], (ROOT / rule["input"]).read_text())["value"]
+
+
 def test_version():
-    assert pelk.__version__ == "0.2.18"
+    assert pelk.__version__ == project_version()
 
 
 def test_all_lists_the_attributes_in_the_order_they_were_added():
@@ -269,4 +279,4 @@ def test_exec_step_fills_another_module_with_the_same_submodules(exec_step):
     assert other.__all__ == pelk.__all__
     assert all(getattr(other, name) is getattr(pelk, name) for name in SUBMODULES)
     assert other.Name is pelk.Name
-    assert other.__version__ == "0.2.18"
+    assert other.__version__ == pelk.__version__

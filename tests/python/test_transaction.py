@@ -193,6 +193,15 @@ def test_a_signed_transaction_shows_no_signature_and_no_key(node, client):
     assert not any(secret in shown for secret in secrets)
 
 
+def test_a_signed_transaction_shows_its_clients_endpoint_without_the_password(node):
+    node.script("/v1/chain/get_info", body=chain_info())
+    tx = Transaction({})
+    tx.link(APIClient(node.url.replace("://", "://user:pass@")))
+    shown = repr(tx.sign(PrivateKey.eosio_dev()))
+    assert f'client: Some(APIClient {{ endpoint: "{node.url.replace("://", "://user:***@")}"' in shown
+    assert "pass" not in shown
+
+
 def test_a_key_that_cannot_sign_raises_value_error_without_the_key(node, client):
     node.script("/v1/chain/get_info", body=chain_info())
     tx = Transaction({})

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "api/url.hpp"
 #include "pelk/json/writer.hpp"
 #include "pelk/secret.hpp"
 #include "pelk/text.hpp"
@@ -36,8 +37,10 @@ Result<HttpReply, HttpError> APIClient::post(std::string_view path, const json::
   return agent_.request(HttpMethod::Post, endpoint_ + std::string(path), json::to_pretty_string(params));
 }
 
+std::string APIClient::shown_endpoint() const { return shown_url(endpoint_); }
+
 std::string APIClient::debug_string() const {
-  return "APIClient { endpoint: " + debug_quote(endpoint_) + ", agent: " + agent_.debug_string() + " }";
+  return "APIClient { endpoint: " + debug_quote(shown_endpoint()) + ", agent: " + agent_.debug_string() + " }";
 }
 
 Result<json::Value, HttpError> return_checked_json_response(HttpReply reply) {

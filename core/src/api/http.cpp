@@ -83,7 +83,7 @@ Result<HttpReply, HttpError> HttpAgent::request(HttpMethod method, const std::st
 std::string HttpAgent::debug_string() const {
   const ProxySettings& settings = impl_->pool.proxy();
   std::string proxy = "None";
-  if (settings.proxy) proxy = "Some(" + debug_quote(without_credentials(*settings.proxy).value_or("")) + ")";
+  if (settings.proxy) proxy = "Some(" + debug_quote(shown_url(*settings.proxy)) + ")";
   return "HttpAgent { proxy: " + proxy + ", no_proxy: " + debug_quote(settings.no_proxy) + " }";
 }
 

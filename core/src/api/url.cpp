@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "api/client_error_text.hpp"
 
@@ -48,6 +50,59 @@ bool has_control_character(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+constexpr std::string_view kPasswordMark = "***";
+
+// The characters [begin, end) of a text.
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// Where the authority begins: after "{scheme}://", or at the start of a text
+// without a scheme.
+std::size_t authority_begin(std::string_view text) {
+  const std::size_t scheme = scheme_length(text);
+  return scheme == 0 ? 0 : scheme + 3;
+}
+
+// The password as the URL parser reads it: in the authority (up to the first
+// "/", "?" or "#"), after the first ":" of what comes before its first "@".
+std::optional<Span> password_of_url(std::string_view text) {
+  const std::size_t begin = authority_begin(text);
+  const std::string_view authority = text.substr(0, std::min(text.find_first_of("/?#", begin), text.size()));
+  const std::size_t at = authority.find('@', begin);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t colon = authority.substr(0, at).find(':', begin);
+  if (colon == std::string_view::npos) return std::nullopt;
+  return Span{colon + 1, at};
+}
+
+// For a text the parser cannot read: wherever its password may stand.
+std::optional<Span> password_of_broken_url(std::string_view text) {
+  const std::size_t colon = text.find(':', authority_begin(text));
+  const std::size_t at = text.rfind('@');
+  if (colon == std::string_view::npos || at == std::string_view::npos || at < colon) return std::nullopt;
+  return Span{colon + 1, at};
+}
+
+// Where text holds a password. Where the parser reads the text, its reading
+// decides whether there is one, and the span must hold what it read; any
+// doubt is settled as for a broken URL.
+std::optional<Span> password_span(std::string_view text) {
+  const CurlUrl url(curl_url());
+  if (has_control_character(text) || url == nullptr ||
+      curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return password_of_broken_url(text);
+  }
+  char* password = nullptr;
+  const CURLUcode rc = curl_url_get(url.get(), CURLUPART_PASSWORD, &password, 0);
+  const CurlText owned(password);
+  if (rc == CURLUE_NO_PASSWORD) return std::nullopt;
+  const auto span = password_of_url(text);
+  if (rc == CURLUE_OK && span && text.substr(span->begin, span->end - span->begin) == owned.get()) return span;
+  return password_of_broken_url(text);
+}
+
 }  // namespace
 
 // Runs on every request, so the usual URL is read by hand: the scheme and the
@@ -90,6 +145,13 @@ std::optional<std::string> without_credentials(std::string_view url) {
   std::string text = part(parsed.get(), CURLUPART_URL);
   if (text.empty()) return std::nullopt;
   return text;
+}
+
+std::string shown_url(std::string_view url) {
+  const auto password = password_span(url);
+  if (!password) return std::string(url);
+  std::string shown(url.substr(0, password->begin));
+  return shown.append(kPasswordMark).append(url.substr(password->end));
 }
 
 std::optional<std::string> normalized_proxy_url(std::string_view text) {

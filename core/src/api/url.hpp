@@ -34,6 +34,12 @@ std::string url_problem_text(CURLUcode code);
 // The URL without user name and password, or nothing when it cannot be read.
 std::optional<std::string> without_credentials(std::string_view url);
 
+// The URL as texts show it: its password, where it has one, replaced by
+// "***", the rest as it stands. A text that is no URL is masked from the
+// first ":" after its scheme to its last "@", so that no password shows
+// however the text is broken.
+std::string shown_url(std::string_view url);
+
 // A proxy URL with its scheme made explicit ("http" when it has none), or
 // nothing when the text is no proxy URL: it must have a host and one of the
 // schemes http, https, socks4, socks4a, socks5 and socks5h.

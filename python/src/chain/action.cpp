@@ -32,10 +32,11 @@ std::optional<std::vector<chain::PermissionLevel>> authorization_from_py(py::Han
     return std::nullopt;
   }
   std::vector<chain::PermissionLevel> levels;
-  // Reading a level runs no code of the caller's until it fails, so the
-  // list cannot change on the way.
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(authorization.get()); ++i) {
-    auto level = permission_level_from_py(PyList_GET_ITEM(authorization.get(), i));
+    // The message for an item of another shape quotes its str(), whose code
+    // may empty the list: the item is held while it is read.
+    const py::Ref item = py::Ref::borrow(PyList_GET_ITEM(authorization.get(), i));
+    auto level = permission_level_from_py(item);
     if (!level) return std::nullopt;
     levels.push_back(*level);
   }

@@ -24,6 +24,9 @@ class APIClient {
   static std::shared_ptr<const APIClient> create(std::string_view endpoint);
 
   const std::string& endpoint() const { return endpoint_; }
+  // The endpoint as texts show it: a password in it as "***", the rest as it
+  // stands. Requests still carry the password.
+  std::string shown_endpoint() const;
 
   // GET of endpoint + path (no "/" inserted), under the status rule.
   Result<json::Value, HttpError> get(std::string_view path) const;
@@ -32,7 +35,7 @@ class APIClient {
   // The same POST; the reply is returned whatever its status.
   Result<json::Value, HttpError> call_unchecked(std::string_view path, const json::Value& params) const;
 
-  // APIClient { endpoint: "...", agent: ... }
+  // APIClient { endpoint: "...", agent: ... }, with the shown endpoint.
   std::string debug_string() const;
 
   APIClient(std::string endpoint, HttpAgent agent);
