@@ -353,6 +353,40 @@ TEST_F(HttpAgentTest, PooledConnectionFoundClosedIsReplacedBeforeAnythingIsSent)
   EXPECT_EQ(requests[2].connection, 2);
 }
 
+TEST_F(HttpAgentTest, PooledConnectionWithBytesWaitingIsNotUsed) {
+  // What a node wrote into an idle connection answers no later request: that
+  // connection is closed, and the request goes out once, on a new one. The
+  // first reply is longer than one read, so that the client reads no further
+  // than its end.
+  struct Case {
+    std::string name;
+    std::string unasked;
+    bool hang_up;
+  };
+  const Case kCases[] = {
+      {"408, then closed", "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", true},
+      {"a reply nobody asked for", "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n{\"unasked\": true}", false},
+  };
+  for (const Case& c : kCases) {
+    for (const HttpMethod method : {HttpMethod::Get, HttpMethod::Post}) {
+      SCOPED_TRACE(c.name + (method == HttpMethod::Get ? ", then a GET" : ", then a POST"));
+      server_.reset();
+      server_.script("/first", {.body_size = 65536, .hang_up = c.hang_up, .unasked = c.unasked});
+      const auto client = this->client();
+      ASSERT_TRUE(client->get("/first").ok());
+      ASSERT_EQ(server_.requests().size(), 1u);  // once the unasked bytes went out
+      const auto r = method == HttpMethod::Get ? client->get("/next") : client->call("/next", json::Object{});
+      ASSERT_TRUE(r.ok()) << full_error_message(r.error());
+      EXPECT_EQ(json::to_string(r.value()), method == HttpMethod::Get
+                                                ? R"({"method":"GET","path":"/next","body":""})"
+                                                : R"({"method":"POST","path":"/next","body":"{}"})");
+      const auto requests = server_.requests();
+      ASSERT_EQ(requests.size(), 2u);
+      EXPECT_EQ(requests[1].connection, 2);
+    }
+  }
+}
+
 TEST(HttpAgentTls, SelfSignedCertificateIsRefused) {
   const ProxyEnvironment no_proxy;
   TestServer server(TestServer::Mode::Https);

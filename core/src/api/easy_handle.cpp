@@ -2,6 +2,7 @@
 
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -134,6 +135,15 @@ int EasyHandle::on_socket_opened(void* handle, curl_socket_t socket, curlsocktyp
 int EasyHandle::on_socket_closed(void* handle, curl_socket_t socket) {
   std::erase(static_cast<EasyHandle*>(handle)->sockets_, socket);
   return close(socket) == 0 ? 0 : 1;
+}
+
+bool EasyHandle::connection_is_quiet() const {
+  for (const curl_socket_t socket : sockets_) {
+    pollfd waiting = {.fd = socket, .events = POLLIN, .revents = 0};
+    // At once: readable bytes, an end of stream or an error all show now.
+    if (poll(&waiting, 1, 0) != 0) return false;
+  }
+  return true;
 }
 
 std::optional<std::uint64_t> EasyHandle::received_bytes() const {

@@ -56,6 +56,11 @@ class EasyHandle {
   void clear_error_text() { error_[0] = '\0'; }
   // Whether the connection of the last request is still open for reuse.
   bool has_open_connection() const { return !sockets_.empty(); }
+  // Whether the open connection waits for a request as it should: nothing to
+  // read, not ended by the peer. Bytes waiting there answer no request of
+  // ours (a 408 before the server closed, a reply nobody asked for), and
+  // would be read as the reply to the next one.
+  bool connection_is_quiet() const;
   // The bytes received on the handle's open sockets since each was opened,
   // as the kernel counts them (before TLS and HTTP take anything off);
   // nothing when they cannot be had.
