@@ -26,7 +26,6 @@ struct Progress {
   std::size_t all_head_bytes = 0;  // of every head and trailer of the reply
   std::string content_encoding;
   unsigned rounds = 0;
-  std::optional<std::uint64_t> wire_start;  // the sockets' count when first measured
 };
 
 bool is_blank_line(std::string_view line) { return line == "\r\n" || line == "\n"; }
@@ -109,11 +108,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   Progress& progress = *static_cast<Progress*>(user);
   if (++progress.rounds % kRoundsPerWireCheck != 0) return 0;
-  const std::optional<std::uint64_t> received = progress.handle.received_bytes();
-  if (!received) return 0;
-  // Bytes before the first measure, of a few rounds at most, go uncounted.
-  if (!progress.wire_start) progress.wire_start = *received;
-  if (*received - *progress.wire_start <= kMaxWireBytes) return 0;
+  const std::optional<std::uint64_t> received = progress.handle.wire_bytes();
+  if (!received || *received <= kMaxWireBytes) return 0;
   progress.exchange.failure = progress.exchange.head_complete ? ClientError(body_too_big_text())
                                                               : ClientError(head_too_big_text(progress.all_head_bytes));
   return 1;
@@ -239,6 +235,7 @@ CURLcode forget_request(EasyHandle& handle) {
 Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   Exchange exchange;
   Progress progress(handle, exchange, request.method == HttpMethod::Post);
+  handle.start_wire_count();
   transfer(handle, request, progress);
   const CURLcode forgotten = forget_request(handle);
   if (forgotten != CURLE_OK && !exchange.failure) exchange.failure = setup_error(forgotten);
