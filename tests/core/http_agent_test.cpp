@@ -135,6 +135,17 @@ TEST_F(HttpAgentTest, BodyLimitIsTenMebibytes) {
             "json: the response body is larger than request limit: 10485760");
 }
 
+TEST_F(HttpAgentTest, BodyWithinTheLimitIsReadWhateverItsChunks) {
+  // In chunks of one byte, the framing takes five times the body.
+  for (const std::size_t chunk_size : {1, 5, 65536}) {
+    SCOPED_TRACE(chunk_size);
+    server_.script("/chunked", {.body_size = 10000000, .chunk_size = chunk_size});
+    const auto r = client()->get("/chunked");
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r.value().as_string()->size(), 9999998u);
+  }
+}
+
 TEST_F(HttpAgentTest, BodyOverTheLimitIsNotReadToItsEnd) {
   server_.script("/huge", {.body_size = 64u << 20});
   const auto r = client()->get("/huge");
@@ -147,23 +158,28 @@ TEST_F(HttpAgentTest, BodyOverTheLimitIsNotReadToItsEnd) {
 }
 
 TEST_F(HttpAgentTest, RepliesWithoutEndAreCutOff) {
-  // What decodes to nothing is sent again and again, far past what any
-  // honest reply within the limits takes on the wire.
+  // What decodes to nothing, or to far less than it takes, is sent again and
+  // again, far past what any honest reply within the limits takes on the wire.
   const std::string gzip_head("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
   const std::string empty_stored_block("\x00\x00\x00\xff\xff", 5);
+  const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string_view wire_text =
+      "json: protocol: the reply took more than 1048576 bytes on the wire beside 8 per byte of body";
   struct Case {
     std::string name;
     std::string raw;
     std::string repeat;
-    std::string_view text;  // the error's message, or its beginning
+    std::string_view text;
     HttpError::Kind kind;
   };
   const Case kCases[] = {
-      {"chunk extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=", "e",
-       "json: the response body is larger than request limit: 10485760", HttpError::Kind::JsonError},
+      {"chunk extension", chunked_head + "2;x=", "e", wire_text, HttpError::Kind::JsonError},
+      {"chunks of a byte with extensions", chunked_head, "1;name=value\r\na\r\n", wire_text,
+       HttpError::Kind::JsonError},
+      {"padded chunk sizes", chunked_head, "0000000000000001\r\na\r\n", wire_text, HttpError::Kind::JsonError},
       {"empty gzip blocks", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip_head, empty_stored_block,
-       "json: the response body is larger than request limit: 10485760", HttpError::Kind::JsonError},
-      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: ",
+       wire_text, HttpError::Kind::JsonError},
+      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: 262148 > 65536",
        HttpError::Kind::ConnectionError},
   };
   for (const Case& c : kCases) {
@@ -172,7 +188,7 @@ TEST_F(HttpAgentTest, RepliesWithoutEndAreCutOff) {
     const auto r = client()->get("/endless");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind(), c.kind);
-    EXPECT_TRUE(r.error().message().starts_with(c.text)) << r.error().message();
+    EXPECT_EQ(r.error().message(), c.text);
     EXPECT_EQ(server_.requests().back().complete, false);  // the client hung up
   }
 }

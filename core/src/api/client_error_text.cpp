@@ -227,4 +227,9 @@ std::string body_too_big_text() {
   return "the response body is larger than request limit: " + std::to_string(kMaxBodyBytes);
 }
 
+std::string wire_bound_text() {
+  return "protocol: the reply took more than " + std::to_string(kWireBytesBesideBody) + " bytes on the wire beside " +
+         std::to_string(kWireBytesPerBodyByte) + " per byte of body";
+}
+
 }  // namespace pelk::api

@@ -40,5 +40,8 @@ bool names_the_library(std::string_view text);
 std::string head_too_big_text(std::size_t size);
 // "the response body is larger than request limit: {limit}".
 std::string body_too_big_text();
+// "protocol: the reply took more than {bytes} bytes on the wire beside {n}
+// per byte of body".
+std::string wire_bound_text();
 
 }  // namespace pelk::api

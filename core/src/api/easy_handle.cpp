@@ -1,8 +1,10 @@
 #include "api/easy_handle.hpp"
 
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,16 +83,21 @@ curl_slist* make_post_headers() {
   return list;
 }
 
-// The bytes received on a socket since it was opened, as the kernel counts
-// them; nothing when they cannot be had.
+// The bytes read from a socket since it was opened: what the kernel
+// received less what still waits in its buffer, which may hold megabytes
+// that libcurl has not read, nor so handed on as body. Nothing when they
+// cannot be had.
 std::optional<std::uint64_t> socket_reading(curl_socket_t socket) {
   tcp_info info{};
   socklen_t size = sizeof info;
+  int unread = 0;
   if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
-      size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+      size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received ||
+      ioctl(socket, SIOCINQ, &unread) != 0 || unread < 0 ||
+      info.tcpi_bytes_received < static_cast<std::uint64_t>(unread)) {
     return std::nullopt;
   }
-  return info.tcpi_bytes_received;
+  return info.tcpi_bytes_received - static_cast<std::uint64_t>(unread);
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ class EasyHandle {
   bool connection_is_quiet() const;
   // Begins the count of the bytes the next exchange takes off the wire.
   void start_wire_count() { wire_.restart(); }
-  // The bytes the exchange has received on the handle's sockets so far, as
-  // the kernel counts them (before TLS and HTTP take anything off); nothing
-  // when they cannot be had.
+  // The bytes the exchange has read from the handle's sockets so far, as the
+  // kernel counts them (before TLS and HTTP take anything off); nothing when
+  // they cannot be had.
   std::optional<std::uint64_t> wire_bytes();
   // The headers of a POST: our content type, and no "Expect: 100-continue",
   // which would make larger bodies wait for the server's go-ahead.

@@ -101,17 +101,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
-// Called in each round of the transfer loop, after what came was read, and
-// about once a second while nothing comes; the transfer stops when it
-// returns non-zero. The bytes read are measured at the socket: libcurl's own
-// count leaves out the chunk framing.
+// Called in each round of the transfer loop, after what came was read and
+// handed on, and about once a second while nothing comes; the transfer stops
+// when it returns non-zero. The bytes read are measured at the socket:
+// libcurl's own count leaves out the chunk framing.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   Progress& progress = *static_cast<Progress*>(user);
   if (++progress.rounds % kRoundsPerWireCheck != 0) return 0;
-  const std::optional<std::uint64_t> received = progress.handle.wire_bytes();
-  if (!received || *received <= kMaxWireBytes) return 0;
-  progress.exchange.failure = progress.exchange.head_complete ? ClientError(body_too_big_text())
-                                                              : ClientError(head_too_big_text(progress.all_head_bytes));
+  const std::optional<std::uint64_t> taken = progress.handle.wire_bytes();
+  if (!taken || *taken <= wire_bound(progress.exchange.body.size())) return 0;
+  progress.exchange.failure = ClientError(wire_bound_text());
   return 1;
 }
 
