@@ -179,8 +179,12 @@ TEST_F(HttpAgentTest, RepliesWithoutEndAreCutOff) {
       {"padded chunk sizes", chunked_head, "0000000000000001\r\na\r\n", wire_text, HttpError::Kind::JsonError},
       {"empty gzip blocks", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip_head, empty_stored_block,
        wire_text, HttpError::Kind::JsonError},
-      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: 262148 > 65536",
+      // Every head of a reply together, trailers included, takes 256 KiB at
+      // most.
+      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: 262148 > 262144",
        HttpError::Kind::ConnectionError},
+      {"trailers", chunked_head + "2\r\n{}\r\n0\r\n", "X-T: 1\r\n", "json: response header is too big: 262151 > 262144",
+       HttpError::Kind::JsonError},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -258,16 +262,45 @@ TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
   EXPECT_EQ(r.error().message(), "response header is too big: 65537 > 65536");
 
-  // One line longer than libcurl takes at all, the status line too.
-  server_.script("/long-line", {.body = "{}", .head_size = 120000});
-  server_.script("/long-status", {.raw = "HTTP/1.1 200 " + std::string(120000, 'a') + "\r\n\r\n"});
-  for (const std::string_view path : {"/long-line", "/long-status"}) {
-    SCOPED_TRACE(path);
-    const auto long_line = client()->get(path);
+  // One line longer than libcurl takes at all (102,400 bytes), the status
+  // line too: the head read so far and that much more.
+  struct Case {
+    std::string_view path;
+    Reply reply;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {"/long-line", {.body = "{}", .head_size = 120000}, "response header is too big: 102436 > 65536"},
+      {"/long-status", {.raw = "HTTP/1.1 200 " + std::string(120000, 'a') + "\r\n\r\n"},
+       "response header is too big: 102400 > 65536"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    server_.script(c.path, c.reply);
+    const auto long_line = client()->get(c.path);
     ASSERT_FALSE(long_line.ok());
     EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
     EXPECT_FALSE(long_line.error().source()->marks_out_of_memory());
-    EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
+    EXPECT_EQ(long_line.error().message(), c.text);
+  }
+}
+
+TEST_F(HttpAgentTest, TrailerLineTakesAtMost4095Bytes) {
+  // libcurl's bound on one trailer line, its line end included.
+  const auto with_trailer_line = [](std::size_t size) {
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\nX-T: " + std::string(size - 7, 'a') +
+           "\r\n\r\n";
+  };
+  server_.script("/at-limit", {.raw = with_trailer_line(4095)});
+  EXPECT_TRUE(client()->get("/at-limit").ok());
+  for (const std::size_t size : {4096, 70000}) {
+    SCOPED_TRACE(size);
+    server_.script("/over-limit", {.raw = with_trailer_line(size)});
+    const auto r = client()->get("/over-limit");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), HttpError::Kind::JsonError);
+    EXPECT_FALSE(r.error().source()->marks_out_of_memory());
+    EXPECT_EQ(r.error().message(), "json: response header is too big: 4096 > 4095");
   }
 }
 

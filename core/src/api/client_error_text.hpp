@@ -36,8 +36,9 @@ ClientError setup_error(CURLcode code);
 // reach callers.
 bool names_the_library(std::string_view text);
 
-// "response header is too big: {size} > {limit}".
-std::string head_too_big_text(std::size_t size);
+// "response header is too big: {size} > {limit}": what was read against a
+// bound on heads, and the bound.
+std::string head_too_big_text(std::size_t size, std::size_t limit);
 // "the response body is larger than request limit: {limit}".
 std::string body_too_big_text();
 // "protocol: the reply took more than {bytes} bytes on the wire beside {n}

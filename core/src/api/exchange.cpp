@@ -62,7 +62,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   const std::string_view line(data, size * count);
   progress.all_head_bytes += line.size();
   if (progress.all_head_bytes > kMaxAllHeadsBytes) {
-    exchange.failure = ClientError(head_too_big_text(progress.all_head_bytes));
+    exchange.failure = ClientError(head_too_big_text(progress.all_head_bytes, kMaxAllHeadsBytes));
     return 0;
   }
   if (exchange.head_complete) return line.size();  // a trailer
@@ -74,7 +74,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   }
   progress.head_bytes += line.size();
   if (progress.head_bytes > kMaxHeadBytes) {
-    exchange.failure = ClientError(head_too_big_text(progress.head_bytes));
+    exchange.failure = ClientError(head_too_big_text(progress.head_bytes, kMaxHeadBytes));
     return 0;
   }
   if (is_blank_line(line)) {
