@@ -42,7 +42,8 @@ Result<std::unique_ptr<EasyHandle>, ClientError> ConnectionPool::take(std::strin
 }
 
 std::unique_ptr<EasyHandle> ConnectionPool::take_latest(std::string_view origin) {
-  const auto latest = std::find_if(idle_.rbegin(), idle_.rend(), [&](const Idle& idle) { return idle.origin == origin; });
+  const auto same_origin = [&](const Idle& idle) { return idle.origin == origin; };
+  const auto latest = std::find_if(idle_.rbegin(), idle_.rend(), same_origin);
   if (latest == idle_.rend()) return nullptr;
   std::unique_ptr<EasyHandle> handle = std::move(latest->handle);
   idle_.erase(std::next(latest).base());

@@ -21,7 +21,8 @@ bool WireCount::opened(Socket socket) {
 }
 
 void WireCount::closed(Socket socket, std::optional<std::uint64_t> reading) {
-  const auto followed = std::find_if(sockets_.begin(), sockets_.end(), [&](const Followed& f) { return f.socket == socket; });
+  const auto same_socket = [&](const Followed& followed) { return followed.socket == socket; };
+  const auto followed = std::find_if(sockets_.begin(), sockets_.end(), same_socket);
   if (followed == sockets_.end()) return;
   closed_bytes_ += taken(*followed, std::max(reading.value_or(0), followed->last));
   sockets_.erase(followed);
