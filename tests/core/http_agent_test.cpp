@@ -135,6 +135,17 @@ TEST_F(HttpAgentTest, BodyLimitIsTenMebibytes) {
             "json: the response body is larger than request limit: 10485760");
 }
 
+TEST_F(HttpAgentTest, BodyWithinTheLimitIsReadWhateverItsChunks) {
+  // In chunks of one byte, the framing takes five times the body.
+  for (const std::size_t chunk_size : {1, 5, 65536}) {
+    SCOPED_TRACE(chunk_size);
+    server_.script("/chunked", {.body_size = 10000000, .chunk_size = chunk_size});
+    const auto r = client()->get("/chunked");
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r.value().as_string()->size(), 9999998u);
+  }
+}
+
 TEST_F(HttpAgentTest, BodyOverTheLimitIsNotReadToItsEnd) {
   server_.script("/huge", {.body_size = 64u << 20});
   const auto r = client()->get("/huge");
@@ -147,24 +158,33 @@ TEST_F(HttpAgentTest, BodyOverTheLimitIsNotReadToItsEnd) {
 }
 
 TEST_F(HttpAgentTest, RepliesWithoutEndAreCutOff) {
-  // What decodes to nothing is sent again and again, far past what any
-  // honest reply within the limits takes on the wire.
+  // What decodes to nothing, or to far less than it takes, is sent again and
+  // again, far past what any honest reply within the limits takes on the wire.
   const std::string gzip_head("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
   const std::string empty_stored_block("\x00\x00\x00\xff\xff", 5);
+  const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string_view wire_text =
+      "json: protocol: the reply took more than 1048576 bytes on the wire beside 8 per byte of body";
   struct Case {
     std::string name;
     std::string raw;
     std::string repeat;
-    std::string_view text;  // the error's message, or its beginning
+    std::string_view text;
     HttpError::Kind kind;
   };
   const Case kCases[] = {
-      {"chunk extension", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=", "e",
-       "json: the response body is larger than request limit: 10485760", HttpError::Kind::JsonError},
+      {"chunk extension", chunked_head + "2;x=", "e", wire_text, HttpError::Kind::JsonError},
+      {"chunks of a byte with extensions", chunked_head, "1;name=value\r\na\r\n", wire_text,
+       HttpError::Kind::JsonError},
+      {"padded chunk sizes", chunked_head, "0000000000000001\r\na\r\n", wire_text, HttpError::Kind::JsonError},
       {"empty gzip blocks", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip_head, empty_stored_block,
-       "json: the response body is larger than request limit: 10485760", HttpError::Kind::JsonError},
-      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: ",
+       wire_text, HttpError::Kind::JsonError},
+      // Every head of a reply together, trailers included, takes 256 KiB at
+      // most.
+      {"interim heads", "", "HTTP/1.1 100 Continue\r\n\r\n", "response header is too big: 262148 > 262144",
        HttpError::Kind::ConnectionError},
+      {"trailers", chunked_head + "2\r\n{}\r\n0\r\n", "X-T: 1\r\n", "json: response header is too big: 262151 > 262144",
+       HttpError::Kind::JsonError},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +192,7 @@ TEST_F(HttpAgentTest, RepliesWithoutEndAreCutOff) {
     const auto r = client()->get("/endless");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind(), c.kind);
-    EXPECT_TRUE(r.error().message().starts_with(c.text)) << r.error().message();
+    EXPECT_EQ(r.error().message(), c.text);
     EXPECT_EQ(server_.requests().back().complete, false);  // the client hung up
   }
 }
@@ -242,16 +262,45 @@ TEST_F(HttpAgentTest, HeadLimitIs64KiB) {
   EXPECT_EQ(r.error().kind(), HttpError::Kind::ConnectionError);
   EXPECT_EQ(r.error().message(), "response header is too big: 65537 > 65536");
 
-  // One line longer than libcurl takes at all, the status line too.
-  server_.script("/long-line", {.body = "{}", .head_size = 120000});
-  server_.script("/long-status", {.raw = "HTTP/1.1 200 " + std::string(120000, 'a') + "\r\n\r\n"});
-  for (const std::string_view path : {"/long-line", "/long-status"}) {
-    SCOPED_TRACE(path);
-    const auto long_line = client()->get(path);
+  // One line longer than libcurl takes at all (102,400 bytes), the status
+  // line too: the head read so far and that much more.
+  struct Case {
+    std::string_view path;
+    Reply reply;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {"/long-line", {.body = "{}", .head_size = 120000}, "response header is too big: 102436 > 65536"},
+      {"/long-status", {.raw = "HTTP/1.1 200 " + std::string(120000, 'a') + "\r\n\r\n"},
+       "response header is too big: 102400 > 65536"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    server_.script(c.path, c.reply);
+    const auto long_line = client()->get(c.path);
     ASSERT_FALSE(long_line.ok());
     EXPECT_EQ(long_line.error().kind(), HttpError::Kind::ConnectionError);
     EXPECT_FALSE(long_line.error().source()->marks_out_of_memory());
-    EXPECT_TRUE(long_line.error().message().starts_with("response header is too big: ")) << long_line.error().message();
+    EXPECT_EQ(long_line.error().message(), c.text);
+  }
+}
+
+TEST_F(HttpAgentTest, TrailerLineTakesAtMost4095Bytes) {
+  // libcurl's bound on one trailer line, its line end included.
+  const auto with_trailer_line = [](std::size_t size) {
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\nX-T: " + std::string(size - 7, 'a') +
+           "\r\n\r\n";
+  };
+  server_.script("/at-limit", {.raw = with_trailer_line(4095)});
+  EXPECT_TRUE(client()->get("/at-limit").ok());
+  for (const std::size_t size : {4096, 70000}) {
+    SCOPED_TRACE(size);
+    server_.script("/over-limit", {.raw = with_trailer_line(size)});
+    const auto r = client()->get("/over-limit");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), HttpError::Kind::JsonError);
+    EXPECT_FALSE(r.error().source()->marks_out_of_memory());
+    EXPECT_EQ(r.error().message(), "json: response header is too big: 4096 > 4095");
   }
 }
 
@@ -351,6 +400,40 @@ TEST_F(HttpAgentTest, PooledConnectionFoundClosedIsReplacedBeforeAnythingIsSent)
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1].connection, 2);
   EXPECT_EQ(requests[2].connection, 2);
+}
+
+TEST_F(HttpAgentTest, PooledConnectionWithBytesWaitingIsNotUsed) {
+  // What a node wrote into an idle connection answers no later request: that
+  // connection is closed, and the request goes out once, on a new one. The
+  // first reply is longer than one read, so that the client reads no further
+  // than its end.
+  struct Case {
+    std::string name;
+    std::string unasked;
+    bool hang_up;
+  };
+  const Case kCases[] = {
+      {"408, then closed", "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", true},
+      {"a reply nobody asked for", "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n{\"unasked\": true}", false},
+  };
+  for (const Case& c : kCases) {
+    for (const HttpMethod method : {HttpMethod::Get, HttpMethod::Post}) {
+      SCOPED_TRACE(c.name + (method == HttpMethod::Get ? ", then a GET" : ", then a POST"));
+      server_.reset();
+      server_.script("/first", {.body_size = 65536, .hang_up = c.hang_up, .unasked = c.unasked});
+      const auto client = this->client();
+      ASSERT_TRUE(client->get("/first").ok());
+      ASSERT_EQ(server_.requests().size(), 1u);  // once the unasked bytes went out
+      const auto r = method == HttpMethod::Get ? client->get("/next") : client->call("/next", json::Object{});
+      ASSERT_TRUE(r.ok()) << full_error_message(r.error());
+      EXPECT_EQ(json::to_string(r.value()), method == HttpMethod::Get
+                                                ? R"({"method":"GET","path":"/next","body":""})"
+                                                : R"({"method":"POST","path":"/next","body":"{}"})");
+      const auto requests = server_.requests();
+      ASSERT_EQ(requests.size(), 2u);
+      EXPECT_EQ(requests[1].connection, 2);
+    }
+  }
 }
 
 TEST(HttpAgentTls, SelfSignedCertificateIsRefused) {

@@ -62,9 +62,11 @@ json::Value reply_value(const Reply& reply) {
   if (reply.broken_gzip) object.insert("gzip", "broken");
   object.insert("redirects", reply.redirects);
   if (reply.head_size) object.insert("head_size", static_cast<std::uint64_t>(*reply.head_size));
+  if (reply.chunk_size) object.insert("chunk_size", static_cast<std::uint64_t>(*reply.chunk_size));
   object.insert("cut", reply.cut);
   object.insert("close", reply.close);
   object.insert("hang_up", reply.hang_up);
+  object.insert("unasked", latin1_text(reply.unasked));
   object.insert("drop", reply.drop);
   object.insert("delay", reply.delay);
   if (reply.together > 0) object.insert("together", reply.together);

@@ -34,9 +34,11 @@ struct Reply {
   bool broken_gzip = false;                // announced as gzip, not compressed
   int redirects = 0;                       // a chain of this many 302s first
   std::optional<std::size_t> head_size{};  // the head padded to this many bytes
+  std::optional<std::size_t> chunk_size{}; // the body chunked in pieces of this many bytes
   bool cut = false;                        // half the body, then the connection closes
   bool close = false;
   bool hang_up = false;                    // closed after the reply, unannounced
+  std::string unasked{};                   // bytes written right after the reply
   int drop = 0;                            // this many requests get no reply at all
   double delay = 0;                        // seconds before the reply
   int together = 0;                        // requests wait for each other in groups of this many

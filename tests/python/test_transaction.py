@@ -284,6 +284,17 @@ def test_push_action_links_signs_and_sends_one_action(node, client):
     assert [reference_k1.signature_bytes(s) for s in body["signatures"]] == [expected]
 
 
+def test_push_action_takes_no_unasked_reply_for_the_nodes_answer(node, client):
+    # The node writes a second reply nobody asked for after get_info's, which
+    # is longer than one read of the client: it waits in the idle connection.
+    info = chain_info()
+    unasked = "HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(info), info)
+    node.script("/v1/chain/get_info", body=info[:-1] + ', "padding": "%s"}' % ("x" * 65536), unasked=unasked)
+    node.script("/v1/chain/push_transaction", body='{"transaction_id": "ab", "processed": {"action_traces": []}}')
+    assert push(client) is None
+    assert [request["path"] for request in node.requests()] == ["/v1/chain/get_info", "/v1/chain/push_transaction"]
+
+
 @pytest.mark.parametrize("status, reply, message", [
     (500, '{"error": {"what": "W", "details": [{"message": "M"}]}}', 'Nodeos error: "W"\n"M"'),
     (200, '{"error": {}}', "Nodeos error: null\nnull"),

@@ -30,11 +30,17 @@ A path without a script answers 200 with a JSON echo of the request:
   redirects   n: a chain of n 302 redirects through "{path}?hop=1" ..
               "{path}?hop=n" before this reply
   head_size   a filler header makes the head exactly this many bytes long
+  chunk_size  n: the body is sent in chunks of n bytes (the last one
+              shorter), with "Transfer-Encoding: chunked"
   cut         true: the head announces the whole body, half of it is sent,
               then the connection is closed
   close       true: "Connection: close", and the connection is closed
   hang_up     true: the connection is closed after the reply, though its
               head does not say so
+  unasked     text written right after the reply, in the same write, each
+              character as one byte: what a client that reads no further
+              than the reply finds waiting in the idle connection, such as
+              a 408 or a second reply nobody asked for
   drop        n: the first n requests to the path are read whole and then
               the connection is closed without a byte of reply
   delay       seconds to wait before replying
@@ -160,6 +166,26 @@ def filler_body(size):
     return b'"' + b"a" * (size - 2) + b'"'
 
 
+def chunked(body, size):
+    """body in the chunked transfer coding, in chunks of size bytes and a
+    shorter last one. Built by slices, so that a body of millions of one-byte
+    chunks takes no loop over them."""
+    count = len(body) // size
+    frame = b"%x\r\n" % size
+    stride = len(frame) + size + 2
+    whole = bytearray(stride * count)
+    for offset, byte in enumerate(frame):
+        whole[offset::stride] = bytes([byte]) * count
+    for offset in range(size):
+        whole[len(frame) + offset::stride] = body[offset:count * size:size]
+    whole[stride - 2::stride] = b"\r" * count
+    whole[stride - 1::stride] = b"\n" * count
+    rest = body[count * size:]
+    if rest:
+        whole += b"%x\r\n%s\r\n" % (len(rest), rest)
+    return bytes(whole) + b"0\r\n\r\n"
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -232,7 +258,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             headers.append(("Content-Encoding", "gzip"))
         self.send_raw(reply.get("status", 200), headers, body, close=reply.get("close", False),
                       head_size=reply.get("head_size"), cut=reply.get("cut", False),
-                      hang_up=reply.get("hang_up", False))
+                      hang_up=reply.get("hang_up", False), chunk_size=reply.get("chunk_size"),
+                      unasked=reply.get("unasked", "").encode("latin-1"))
 
     def wait_together(self, reply):
         """Waits for the other requests of a "together" reply; answers 500
@@ -269,8 +296,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             self.set_complete(False)
 
-    def send_raw(self, status, headers, body, close=False, head_size=None, cut=False, hang_up=False):
-        headers = list(headers) + [("Content-Length", str(len(body)))]
+    def send_raw(self, status, headers, body, close=False, head_size=None, cut=False, hang_up=False,
+                 chunk_size=None, unasked=b""):
+        if chunk_size:
+            headers = list(headers) + [("Transfer-Encoding", "chunked")]
+            body = chunked(body, chunk_size)
+        else:
+            headers = list(headers) + [("Content-Length", str(len(body)))]
         if close or cut:
             headers.append(("Connection", "close"))
         head = "HTTP/1.1 %d %s\r\n" % (status, self.responses.get(status, ("Status",))[0])
@@ -283,7 +315,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.server.state.writing += 1
         try:
             # One write, so that the head does not wait for an acknowledgement.
-            self.wfile.write(head.encode("latin-1") + (body[: len(body) // 2] if cut else body))
+            self.wfile.write(head.encode("latin-1") + (body[: len(body) // 2] if cut else body) + unasked)
             self.wfile.flush()
             if hang_up:
                 # Before the log shows the reply sent, so that a client that

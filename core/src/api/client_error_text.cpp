@@ -10,6 +10,9 @@
 namespace pelk::api {
 namespace {
 
+// libcurl's bound on one trailer line, its line end included.
+constexpr std::size_t kMaxTrailerLineBytes = 4095;
+
 // The shapes of the client texts; {detail} is libcurl's error text or words
 // of our own.
 enum class Form : std::uint8_t {
@@ -21,7 +24,6 @@ enum class Form : std::uint8_t {
   TlsSetup,          // "{detail}"
   Pem,               // "PEM: {detail}"
   TooManyRedirects,  // "too many redirects"
-  HeadTooBig,        // "response header is too big: {size} > {limit}"
   ProxyTunnel,       // "CONNECT proxy failed: {detail}"
   Decompression,     // "{encoding} decompression failed: {detail}"
   Timeout,           // "timeout: {detail}"
@@ -109,10 +111,6 @@ Form form_of(const TransferFailure& failure) {
   // A proxy that answers CONNECT with anything but success refuses the
   // tunnel, whichever code libcurl ends the transfer with.
   if (failure.proxy_connect_status >= 300) return Form::ProxyTunnel;
-  // libcurl refuses a single head line (the status line too) longer than
-  // CURL_MAX_HTTP_HEADER as out of memory, before any callback of ours sees
-  // it.
-  if (failure.code == CURLE_OUT_OF_MEMORY && failure.in_head) return Form::HeadTooBig;
   for (const Entry& entry : kTable) {
     if (entry.code == failure.code) return entry.form;
   }
@@ -175,9 +173,26 @@ std::string decompression_text(const TransferFailure& failure, std::string_view 
   return shown_text(encoding) + " decompression failed: " + shown_text(decoder_message(detail));
 }
 
+// A line of a head or of the trailers longer than libcurl stores, which it
+// reports as a lack of memory, before any callback of ours sees the line.
+std::optional<ClientError> over_long_line(const TransferFailure& failure) {
+  // A head line (the status line too) of CURL_MAX_HTTP_HEADER bytes or more:
+  // its head so passed our bound on one head.
+  if (failure.code == CURLE_OUT_OF_MEMORY && failure.in_head) {
+    return ClientError(head_too_big_text(failure.head_bytes + CURL_MAX_HTTP_HEADER, kMaxHeadBytes));
+  }
+  // A trailer line of more than 4095 bytes, its line end included.
+  if (failure.code == CURLE_RECV_ERROR && failure.request_sent &&
+      failure.detail == "Out of memory in chunked-encoding") {
+    return ClientError(head_too_big_text(kMaxTrailerLineBytes + 1, kMaxTrailerLineBytes));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ClientError client_error(const TransferFailure& failure) {
+  if (auto line = over_long_line(failure)) return *std::move(line);
   Text text{form_of(failure), detail_of(failure)};
   if (const auto broken = broken_reply(failure, text.detail)) text = *broken;
   // Texts such as "Could not resolve host: {host}" quote the caller.
@@ -195,8 +210,6 @@ ClientError client_error(const TransferFailure& failure) {
     case Form::TlsSetup: return ClientError(detail);
     case Form::Pem: return ClientError("PEM: " + detail);
     case Form::TooManyRedirects: return ClientError("too many redirects");
-    // The refused line held more than CURL_MAX_HTTP_HEADER bytes.
-    case Form::HeadTooBig: return ClientError(head_too_big_text(failure.head_bytes + CURL_MAX_HTTP_HEADER));
     case Form::ProxyTunnel: return ClientError("CONNECT proxy failed: " + detail);
     case Form::Decompression: return ClientError(decompression_text(failure, text.detail));
     case Form::Timeout: return ClientError("timeout: " + detail);
@@ -219,12 +232,17 @@ bool names_the_library(std::string_view text) {
   return lower.find("curl") != std::string::npos || lower.find("setopt") != std::string::npos;
 }
 
-std::string head_too_big_text(std::size_t size) {
-  return "response header is too big: " + std::to_string(size) + " > " + std::to_string(kMaxHeadBytes);
+std::string head_too_big_text(std::size_t size, std::size_t limit) {
+  return "response header is too big: " + std::to_string(size) + " > " + std::to_string(limit);
 }
 
 std::string body_too_big_text() {
   return "the response body is larger than request limit: " + std::to_string(kMaxBodyBytes);
+}
+
+std::string wire_bound_text() {
+  return "protocol: the reply took more than " + std::to_string(kWireBytesBesideBody) + " bytes on the wire beside " +
+         std::to_string(kWireBytesPerBodyByte) + " per byte of body";
 }
 
 }  // namespace pelk::api

@@ -31,14 +31,23 @@ Result<std::unique_ptr<EasyHandle>, ClientError> ConnectionPool::take(std::strin
   {
     const std::lock_guard lock(mutex_);
     drop_unusable(Clock::now(), dropped);
-    for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
-      if (it->origin != origin) continue;
-      std::unique_ptr<EasyHandle> handle = std::move(it->handle);
-      idle_.erase(std::next(it).base());
-      return handle;
+    while (std::unique_ptr<EasyHandle> handle = take_latest(origin)) {
+      // Nothing has been sent on a connection found unfit, so a new one may
+      // carry any request in its place.
+      if (handle->connection_is_quiet()) return handle;
+      dropped.push_back(std::move(handle));
     }
   }
   return EasyHandle::create(proxy_);
+}
+
+std::unique_ptr<EasyHandle> ConnectionPool::take_latest(std::string_view origin) {
+  const auto same_origin = [&](const Idle& idle) { return idle.origin == origin; };
+  const auto latest = std::find_if(idle_.rbegin(), idle_.rend(), same_origin);
+  if (latest == idle_.rend()) return nullptr;
+  std::unique_ptr<EasyHandle> handle = std::move(latest->handle);
+  idle_.erase(std::next(latest).base());
+  return handle;
 }
 
 void ConnectionPool::put_back(std::string origin, std::unique_ptr<EasyHandle> handle) {

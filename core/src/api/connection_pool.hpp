@@ -26,8 +26,9 @@ class ConnectionPool {
 
   const ProxySettings& proxy() const { return proxy_; }
 
-  // The most recently used idle handle for origin, or a new handle; fails
-  // as EasyHandle::create does.
+  // The most recently used idle handle for origin whose connection is
+  // quiet, or a new handle; the idle handles passed over on the way are
+  // closed. Fails as EasyHandle::create does.
   Result<std::unique_ptr<EasyHandle>, ClientError> take(std::string_view origin);
   // Keeps the handle when its connection is still open, else drops it.
   void put_back(std::string origin, std::unique_ptr<EasyHandle> handle);
@@ -43,6 +44,9 @@ class ConnectionPool {
   // Moves the handles idle for too long, and those of another process, into
   // dropped.
   void drop_unusable(Clock::time_point now, std::vector<std::unique_ptr<EasyHandle>>& dropped);
+  // Takes the most recently used idle handle for origin out of the pool;
+  // null when there is none.
+  std::unique_ptr<EasyHandle> take_latest(std::string_view origin);
 
   const ProxySettings proxy_;
   std::mutex mutex_;

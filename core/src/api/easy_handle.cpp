@@ -1,11 +1,13 @@
 #include "api/easy_handle.hpp"
 
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstddef>
 
@@ -81,16 +83,32 @@ curl_slist* make_post_headers() {
   return list;
 }
 
+// The bytes read from a socket since it was opened: what the kernel
+// received less what still waits in its buffer, which may hold megabytes
+// that libcurl has not read, nor so handed on as body. Nothing when they
+// cannot be had.
+std::optional<std::uint64_t> socket_reading(curl_socket_t socket) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  int unread = 0;
+  if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+      size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received ||
+      ioctl(socket, SIOCINQ, &unread) != 0 || unread < 0 ||
+      info.tcpi_bytes_received < static_cast<std::uint64_t>(unread)) {
+    return std::nullopt;
+  }
+  return info.tcpi_bytes_received - static_cast<std::uint64_t>(unread);
+}
+
 }  // namespace
 
-EasyHandle::EasyHandle(CURL* curl) : curl_(curl), opened_by_(getpid()) {}
+EasyHandle::EasyHandle(CURL* curl) : curl_(curl), opened_by_(getpid()), wire_(kMaxSockets) {}
 
 Result<std::unique_ptr<EasyHandle>, ClientError> EasyHandle::create(const ProxySettings& proxy) {
   if (const CURLcode init = init_curl_once(); init != CURLE_OK) return fail(setup_error(init));
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return fail(ClientError::out_of_memory());
   std::unique_ptr<EasyHandle> handle(new EasyHandle(curl));
-  handle->sockets_.reserve(kMaxSockets);
   handle->post_headers_ = make_post_headers();
   if (handle->post_headers_ == nullptr) return fail(ClientError::out_of_memory());
   Options options(curl);
@@ -119,35 +137,36 @@ EasyHandle::~EasyHandle() {
   // while the parent holds its own, and libcurl is not called at all: the
   // handle is left as it is, its memory and its own wakeup pipe a small leak
   // once for each handle a child inherits.
-  for (const curl_socket_t socket : sockets_) close(socket);
+  for (const WireCount::Followed& followed : wire_.sockets()) close(followed.socket);
 }
 
 int EasyHandle::on_socket_opened(void* handle, curl_socket_t socket, curlsocktype) {
-  std::vector<curl_socket_t>& sockets = static_cast<EasyHandle*>(handle)->sockets_;
   // No allocation inside libcurl's call; refusing the socket fails the
   // connect.
-  if (sockets.size() == sockets.capacity()) return CURL_SOCKOPT_ERROR;
-  sockets.push_back(socket);
-  return CURL_SOCKOPT_OK;
+  return static_cast<EasyHandle*>(handle)->wire_.opened(socket) ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }
 
 int EasyHandle::on_socket_closed(void* handle, curl_socket_t socket) {
-  std::erase(static_cast<EasyHandle*>(handle)->sockets_, socket);
+  static_cast<EasyHandle*>(handle)->wire_.closed(socket, socket_reading(socket));
   return close(socket) == 0 ? 0 : 1;
 }
 
-std::optional<std::uint64_t> EasyHandle::received_bytes() const {
-  std::uint64_t total = 0;
-  for (const curl_socket_t socket : sockets_) {
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
-        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
-      return std::nullopt;
-    }
-    total += info.tcpi_bytes_received;
+bool EasyHandle::connection_is_quiet() const {
+  for (const WireCount::Followed& followed : wire_.sockets()) {
+    pollfd waiting = {.fd = followed.socket, .events = POLLIN, .revents = 0};
+    // At once: readable bytes, an end of stream or an error all show now.
+    if (poll(&waiting, 1, 0) != 0) return false;
   }
-  return total;
+  return true;
+}
+
+std::optional<std::uint64_t> EasyHandle::wire_bytes() {
+  for (const WireCount::Followed& followed : wire_.sockets()) {
+    const std::optional<std::uint64_t> reading = socket_reading(followed.socket);
+    if (!reading) return std::nullopt;
+    wire_.read(followed.socket, *reading);
+  }
+  return wire_.total();
 }
 
 }  // namespace pelk::api

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "api/proxy.hpp"
+#include "api/wire_count.hpp"
 #include "pelk/api/error.hpp"
 #include "pelk/result.hpp"
 
@@ -55,11 +55,18 @@ class EasyHandle {
   const char* error_text() const { return error_.data(); }
   void clear_error_text() { error_[0] = '\0'; }
   // Whether the connection of the last request is still open for reuse.
-  bool has_open_connection() const { return !sockets_.empty(); }
-  // The bytes received on the handle's open sockets since each was opened,
-  // as the kernel counts them (before TLS and HTTP take anything off);
-  // nothing when they cannot be had.
-  std::optional<std::uint64_t> received_bytes() const;
+  bool has_open_connection() const { return !wire_.sockets().empty(); }
+  // Whether the open connection waits for a request as it should: nothing to
+  // read, not ended by the peer. Bytes waiting there answer no request of
+  // ours (a 408 before the server closed, a reply nobody asked for), and
+  // would be read as the reply to the next one.
+  bool connection_is_quiet() const;
+  // Begins the count of the bytes the next exchange takes off the wire.
+  void start_wire_count() { wire_.restart(); }
+  // The bytes the exchange has read from the handle's sockets so far, as the
+  // kernel counts them (before TLS and HTTP take anything off); nothing when
+  // they cannot be had.
+  std::optional<std::uint64_t> wire_bytes();
   // The headers of a POST: our content type, and no "Expect: 100-continue",
   // which would make larger bodies wait for the server's go-ahead.
   curl_slist* post_headers() const { return post_headers_; }
@@ -75,9 +82,9 @@ class EasyHandle {
   // must leave it alone.
   pid_t opened_by_;
   curl_slist* post_headers_ = nullptr;
-  // The sockets libcurl holds open for this handle: the connection's, and
-  // while it connects, the attempts that race for it.
-  std::vector<curl_socket_t> sockets_;
+  // The sockets libcurl holds open for this handle (the connection's, and
+  // while it connects, the attempts that race for it), and what each took.
+  WireCount wire_;
   std::array<char, CURL_ERROR_SIZE> error_{};
 };
 

@@ -26,7 +26,6 @@ struct Progress {
   std::size_t all_head_bytes = 0;  // of every head and trailer of the reply
   std::string content_encoding;
   unsigned rounds = 0;
-  std::optional<std::uint64_t> wire_start;  // the sockets' count when first measured
 };
 
 bool is_blank_line(std::string_view line) { return line == "\r\n" || line == "\n"; }
@@ -63,7 +62,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   const std::string_view line(data, size * count);
   progress.all_head_bytes += line.size();
   if (progress.all_head_bytes > kMaxAllHeadsBytes) {
-    exchange.failure = ClientError(head_too_big_text(progress.all_head_bytes));
+    exchange.failure = ClientError(head_too_big_text(progress.all_head_bytes, kMaxAllHeadsBytes));
     return 0;
   }
   if (exchange.head_complete) return line.size();  // a trailer
@@ -75,7 +74,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   }
   progress.head_bytes += line.size();
   if (progress.head_bytes > kMaxHeadBytes) {
-    exchange.failure = ClientError(head_too_big_text(progress.head_bytes));
+    exchange.failure = ClientError(head_too_big_text(progress.head_bytes, kMaxHeadBytes));
     return 0;
   }
   if (is_blank_line(line)) {
@@ -102,20 +101,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
-// Called in each round of the transfer loop, after what came was read, and
-// about once a second while nothing comes; the transfer stops when it
-// returns non-zero. The bytes read are measured at the socket: libcurl's own
-// count leaves out the chunk framing.
+// Called in each round of the transfer loop, after what came was read and
+// handed on, and about once a second while nothing comes; the transfer stops
+// when it returns non-zero. The bytes read are measured at the socket:
+// libcurl's own count leaves out the chunk framing.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   Progress& progress = *static_cast<Progress*>(user);
   if (++progress.rounds % kRoundsPerWireCheck != 0) return 0;
-  const std::optional<std::uint64_t> received = progress.handle.received_bytes();
-  if (!received) return 0;
-  // Bytes before the first measure, of a few rounds at most, go uncounted.
-  if (!progress.wire_start) progress.wire_start = *received;
-  if (*received - *progress.wire_start <= kMaxWireBytes) return 0;
-  progress.exchange.failure = progress.exchange.head_complete ? ClientError(body_too_big_text())
-                                                              : ClientError(head_too_big_text(progress.all_head_bytes));
+  const std::optional<std::uint64_t> taken = progress.handle.wire_bytes();
+  if (!taken || *taken <= wire_bound(progress.exchange.body.size())) return 0;
+  progress.exchange.failure = ClientError(wire_bound_text());
   return 1;
 }
 
@@ -239,6 +234,7 @@ CURLcode forget_request(EasyHandle& handle) {
 Exchange perform_exchange(EasyHandle& handle, const Request& request) {
   Exchange exchange;
   Progress progress(handle, exchange, request.method == HttpMethod::Post);
+  handle.start_wire_count();
   transfer(handle, request, progress);
   const CURLcode forgotten = forget_request(handle);
   if (forgotten != CURLE_OK && !exchange.failure) exchange.failure = setup_error(forgotten);
