@@ -23,6 +23,7 @@ from http_test_server import ServerProcess  # noqa: E402
 from pelk.api import APIClient  # noqa: E402
 from pelk.chain import Action, Transaction  # noqa: E402
 from pelk.crypto import PrivateKey  # noqa: E402
+from pelk.crypto import PublicKey  # noqa: E402
 
 TRANSFER = {"from": "alice", "to": "bob", "quantity": "1.0000 EOS", "memo": "hi"}
 TRANSFER_ACTION = {"account": "eosio.token", "name": "transfer",
@@ -138,6 +139,27 @@ def report_large_mapping():
     report("  ratio", from_mapping / from_dict, 5.0, unit="x")
 
 
+def report_key_texts():
+    """The development key and its public key, each read from two of its texts in turns: the WIF and legacy
+    forms hold no checksum to print with, and reading them takes none; then printing the key read from WIF,
+    which takes it."""
+    wif, pvt_k1 = in_turns(lambda: PrivateKey("5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"),
+                           lambda: PrivateKey("PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V"),
+                           number=20000)
+    legacy, pub_k1 = in_turns(lambda: PublicKey("EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV"),
+                              lambda: PublicKey("PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"),
+                              number=20000)
+    key = PrivateKey("5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3")
+    print("keys read from their texts:")
+    report("  PrivateKey(WIF text)", wif)
+    report("  PrivateKey(PVT_K1_ text)", pvt_k1)
+    report("  ratio", wif / pvt_k1, 1.1, unit="x")
+    report("  PublicKey(EOS text)", legacy)
+    report("  PublicKey(PUB_K1_ text)", pub_k1)
+    report("  ratio", legacy / pub_k1, 1.1, unit="x")
+    report("  str() of the PrivateKey read from WIF", microseconds(lambda: str(key), 20000))
+
+
 def report(name, figure, limit=None, unit="us"):
     """Prints the figure and, for one that is held to a limit, the limit and
     whether the figure keeps to it."""
@@ -159,6 +181,7 @@ def main():
            microseconds(lambda: bytes(Transaction(one_transfer)), 20000), 5.0)
     report_large_mapping()
     report_large_code()
+    report_key_texts()
 
     with ServerProcess() as server:
         server.script("/v1/chain/get_info", body=CHAIN_INFO)
