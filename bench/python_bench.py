@@ -125,20 +125,6 @@ def report_large_code():
     report("  peak memory of making the action, per byte of code", int(peak) / CODE_SIZE, 3.0, unit="x")
 
 
-def report_large_mapping():
-    """Action data of 40,000 members, from a dict and from a mapping that is
-    not one; the converter looks for repeated keys only in the mapping."""
-    data = dict(TRANSFER, **{f"extra{i}": i for i in range(40000)})
-    mapping = types.MappingProxyType(data)
-    from_dict, from_mapping = in_turns(lambda: Action("eosio.token", "transfer", ("alice", "active"), data),
-                                       lambda: Action("eosio.token", "transfer", ("alice", "active"), mapping),
-                                       number=3)
-    print("a transfer's data with 40,000 more members:")
-    report("  Action(...) from a dict", from_dict)
-    report("  Action(...) from a types.MappingProxyType of it", from_mapping)
-    report("  ratio", from_mapping / from_dict, 5.0, unit="x")
-
-
 def report_key_texts():
     """The development key and its public key, each read from two of its texts in turns: the WIF and legacy
     forms hold no checksum to print with, and reading them takes none; then printing the key read from WIF,
@@ -158,6 +144,20 @@ def report_key_texts():
     report("  PublicKey(PUB_K1_ text)", pub_k1)
     report("  ratio", legacy / pub_k1, 1.1, unit="x")
     report("  str() of the PrivateKey read from WIF", microseconds(lambda: str(key), 20000))
+
+
+def report_large_mapping():
+    """Action data of 40,000 members, from a dict and from a mapping that is
+    not one; the converter looks for repeated keys only in the mapping."""
+    data = dict(TRANSFER, **{f"extra{i}": i for i in range(40000)})
+    mapping = types.MappingProxyType(data)
+    from_dict, from_mapping = in_turns(lambda: Action("eosio.token", "transfer", ("alice", "active"), data),
+                                       lambda: Action("eosio.token", "transfer", ("alice", "active"), mapping),
+                                       number=3)
+    print("a transfer's data with 40,000 more members:")
+    report("  Action(...) from a dict", from_dict)
+    report("  Action(...) from a types.MappingProxyType of it", from_mapping)
+    report("  ratio", from_mapping / from_dict, 5.0, unit="x")
 
 
 def report(name, figure, limit=None, unit="us"):
