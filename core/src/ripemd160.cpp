@@ -90,42 +90,62 @@ void compress(Words& h, const std::uint8_t* block) {
   secure_wipe({reinterpret_cast<std::uint8_t*>(right.data()), sizeof right});
 }
 
-}  // namespace
+// The message so far: the chaining words, and the bytes of a block not yet
+// full.
+class Message {
+ public:
+  Message() = default;
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+  ~Message() {
+    secure_wipe(block_);
+    secure_wipe({reinterpret_cast<std::uint8_t*>(h_.data()), sizeof h_});
+  }
 
-Ripemd160Digest own_ripemd160(DigestInput parts) {
-  Words h = kInitial;
-  std::array<std::uint8_t, kBlockSize> block;
-  std::size_t used = 0;
-  std::uint64_t length = 0;
-  for (std::span<const std::uint8_t> part : parts) {
-    length += part.size();
-    while (!part.empty()) {
-      const std::size_t take = std::min(kBlockSize - used, part.size());
-      std::memcpy(block.data() + used, part.data(), take);
-      part = part.subspan(take);
-      used += take;
-      if (used == kBlockSize) {
-        compress(h, block.data());
-        used = 0;
+  void append(std::span<const std::uint8_t> bytes) {
+    length_ += bytes.size();
+    while (!bytes.empty()) {
+      const std::size_t take = std::min(kBlockSize - used_, bytes.size());
+      std::memcpy(block_.data() + used_, bytes.data(), take);
+      bytes = bytes.subspan(take);
+      used_ += take;
+      if (used_ == kBlockSize) {
+        compress(h_, block_.data());
+        used_ = 0;
       }
     }
   }
-  // A 1 bit, zeros, and the length in bits, little-endian, in the last 8 bytes.
-  block[used++] = 0x80;
-  if (used > kLengthOffset) {
-    std::fill(block.begin() + used, block.end(), 0);
-    compress(h, block.data());
-    used = 0;
-  }
-  std::fill(block.begin() + used, block.begin() + kLengthOffset, 0);
-  for (std::size_t i = 0; i < 8; ++i) block[kLengthOffset + i] = static_cast<std::uint8_t>((length * 8) >> (8 * i));
-  compress(h, block.data());
 
-  Ripemd160Digest out;
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(h[i / 4] >> (8 * (i % 4)));
-  secure_wipe(block);
-  secure_wipe({reinterpret_cast<std::uint8_t*>(h.data()), sizeof h});
-  return out;
+  // Pads the message with a 1 bit, zeros and its length in bits,
+  // little-endian, in the last 8 bytes of a block.
+  Ripemd160Digest finish() {
+    block_[used_++] = 0x80;
+    if (used_ > kLengthOffset) {
+      std::fill(block_.begin() + used_, block_.end(), 0);
+      compress(h_, block_.data());
+      used_ = 0;
+    }
+    std::fill(block_.begin() + used_, block_.begin() + kLengthOffset, 0);
+    for (std::size_t i = 0; i < 8; ++i) block_[kLengthOffset + i] = static_cast<std::uint8_t>((length_ * 8) >> (8 * i));
+    compress(h_, block_.data());
+    Ripemd160Digest out;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(h_[i / 4] >> (8 * (i % 4)));
+    return out;
+  }
+
+ private:
+  Words h_ = kInitial;
+  std::array<std::uint8_t, kBlockSize> block_;
+  std::size_t used_ = 0;
+  std::uint64_t length_ = 0;
+};
+
+}  // namespace
+
+Ripemd160Digest own_ripemd160(DigestInput parts) {
+  Message message;
+  for (std::span<const std::uint8_t> part : parts) message.append(part);
+  return message.finish();
 }
 
 }  // namespace pelk
