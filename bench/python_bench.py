@@ -6,6 +6,7 @@ Each figure is the best of several runs, in microseconds per call.
 """
 
 import argparse
+import functools
 import inspect
 import json
 import os
@@ -125,24 +126,28 @@ def report_large_code():
     report("  peak memory of making the action, per byte of code", int(peak) / CODE_SIZE, 3.0, unit="x")
 
 
+# Each key in a text that holds no checksum to print with, and in one that
+# holds it: (class, the first form's name and text, the second's).
+KEY_TEXTS = [
+    (PrivateKey, "WIF", "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3",
+     "PVT_K1_", "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V"),
+    (PublicKey, "EOS", "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV",
+     "PUB_K1_", "PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"),
+]
+
+
 def report_key_texts():
-    """The development key and its public key, each read from two of its texts in turns: the WIF and legacy
-    forms hold no checksum to print with, and reading them takes none; then printing the key read from WIF,
-    which takes it."""
-    wif, pvt_k1 = in_turns(lambda: PrivateKey("5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"),
-                           lambda: PrivateKey("PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V"),
-                           number=20000)
-    legacy, pub_k1 = in_turns(lambda: PublicKey("EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV"),
-                              lambda: PublicKey("PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"),
-                              number=20000)
-    key = PrivateKey("5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3")
+    """The development key and its public key, each read from both of its
+    texts in turns: reading the first takes no checksum for printing. Then
+    printing the key read from WIF, which takes it."""
     print("keys read from their texts:")
-    report("  PrivateKey(WIF text)", wif)
-    report("  PrivateKey(PVT_K1_ text)", pvt_k1)
-    report("  ratio", wif / pvt_k1, 1.1, unit="x")
-    report("  PublicKey(EOS text)", legacy)
-    report("  PublicKey(PUB_K1_ text)", pub_k1)
-    report("  ratio", legacy / pub_k1, 1.1, unit="x")
+    for cls, bare_form, bare, checked_form, checked in KEY_TEXTS:
+        from_bare, from_checked = in_turns(functools.partial(cls, bare), functools.partial(cls, checked),
+                                           number=20000)
+        report(f"  {cls.__name__}({bare_form} text)", from_bare)
+        report(f"  {cls.__name__}({checked_form} text)", from_checked)
+        report("  ratio", from_bare / from_checked, 1.1, unit="x")
+    key = PrivateKey(KEY_TEXTS[0][2])
     report("  str() of the PrivateKey read from WIF", microseconds(lambda: str(key), 20000))
 
 
