@@ -1,9 +1,9 @@
-// What the callers of the digests return when libcrypto cannot set up a
-// digest context, for any algorithm or for RIPEMD-160 alone: an error value
+// What the callers of the digests return when libcrypto cannot allocate a
+// digest context, or cannot set one up for RIPEMD-160 alone: an error value
 // whose chain ends in OutOfMemory, and no failure where no digest through
-// libcrypto is needed. The executable defines libcrypto's EVP_DigestInit_ex2
-// itself, which the static core linked into it calls in place of the
-// library's, so these tests run in an executable of their own.
+// libcrypto is needed. The executable defines libcrypto's EVP_MD_CTX_new and
+// EVP_DigestInit_ex2 itself, which the static core linked into it calls in
+// place of the library's, so these tests run in an executable of their own.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -25,15 +25,17 @@ namespace {
 enum class Failing { None, All, Ripemd160 };
 std::atomic<Failing> failing{Failing::None};
 
-bool fails(const EVP_MD* md) {
-  const Failing now = failing;
-  return now == Failing::All || (now == Failing::Ripemd160 && EVP_MD_is_a(md, "RIPEMD160"));
-}
-
 }  // namespace
 
+extern "C" EVP_MD_CTX* EVP_MD_CTX_new() {
+  if (failing == Failing::All) return nullptr;
+  using New = EVP_MD_CTX* (*)();
+  static const auto library_new = reinterpret_cast<New>(dlsym(RTLD_NEXT, "EVP_MD_CTX_new"));
+  return library_new();
+}
+
 extern "C" int EVP_DigestInit_ex2(EVP_MD_CTX* ctx, const EVP_MD* md, const OSSL_PARAM params[]) {
-  if (fails(md)) return 0;
+  if (failing == Failing::Ripemd160 && EVP_MD_is_a(md, "RIPEMD160")) return 0;
   using Init = int (*)(EVP_MD_CTX*, const EVP_MD*, const OSSL_PARAM[]);
   static const auto library_init = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "EVP_DigestInit_ex2"));
   return library_init(ctx, md, params);
