@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::string_view kPublicText = "PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";
 constexpr std::string_view kWif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+// The same keys in the forms that hold no checksum to print with, or that
+// hold one: reading the first takes none, printing from them takes it.
+constexpr std::string_view kPublicLegacyText = "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV";
+constexpr std::string_view kPrivateText = "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V";
 
 // With the development key, this digest signs canonically on the first
 // attempt, so the figure compares like with like against the bare call.
@@ -24,6 +28,11 @@ void BM_PublicKeyParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PublicKeyParse);
 
+void BM_PublicKeyParseLegacy(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(pelk::PublicKey::from_str(kPublicLegacyText));
+}
+BENCHMARK(BM_PublicKeyParseLegacy);
+
 void BM_PublicKeyPrint(benchmark::State& state) {
   const auto key = pelk::PublicKey::from_str(kPublicText).value();
   for (auto _ : state) benchmark::DoNotOptimize(key.to_string());
@@ -34,6 +43,17 @@ void BM_PrivateKeyParseWif(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(pelk::PrivateKey::from_str(kWif));
 }
 BENCHMARK(BM_PrivateKeyParseWif);
+
+void BM_PrivateKeyParsePvtK1(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(pelk::PrivateKey::from_str(kPrivateText));
+}
+BENCHMARK(BM_PrivateKeyParsePvtK1);
+
+void BM_PrivateKeyPrintReadFromWif(benchmark::State& state) {
+  const auto key = pelk::PrivateKey::from_str(kWif).value();
+  for (auto _ : state) benchmark::DoNotOptimize(key.to_string());
+}
+BENCHMARK(BM_PrivateKeyPrintReadFromWif);
 
 void BM_SignDigest(benchmark::State& state) {
   const auto key = pelk::PrivateKey::eosio_dev().value();

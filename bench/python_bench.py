@@ -7,6 +7,7 @@ with status 1 when a figure held to a limit went over it.
 """
 
 import argparse
+import functools
 import inspect
 import json
 import os
@@ -25,6 +26,7 @@ from http_test_server import ServerProcess  # noqa: E402
 from pelk.api import APIClient  # noqa: E402
 from pelk.chain import Action, Transaction  # noqa: E402
 from pelk.crypto import PrivateKey  # noqa: E402
+from pelk.crypto import PublicKey  # noqa: E402
 
 TRANSFER = {"from": "alice", "to": "bob", "quantity": "1.0000 EOS", "memo": "hi"}
 TRANSFER_ACTION = {"account": "eosio.token", "name": "transfer",
@@ -126,6 +128,31 @@ def report_large_code():
     report("  peak memory of making the action, per byte of code", int(peak) / CODE_SIZE, 3.0, unit="x")
 
 
+# Each key in a text that holds no checksum to print with, and in one that
+# holds it: (class, the first form's name and text, the second's).
+KEY_TEXTS = [
+    (PrivateKey, "WIF", "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3",
+     "PVT_K1_", "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V"),
+    (PublicKey, "EOS", "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV",
+     "PUB_K1_", "PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63"),
+]
+
+
+def report_key_texts():
+    """The development key and its public key, each read from both of its
+    texts in turns: reading the first takes no checksum for printing. Then
+    printing the key read from WIF, which takes it."""
+    print("keys read from their texts:")
+    for cls, bare_form, bare, checked_form, checked in KEY_TEXTS:
+        from_bare, from_checked = in_turns(functools.partial(cls, bare), functools.partial(cls, checked),
+                                           number=20000)
+        report(f"  {cls.__name__}({bare_form} text)", from_bare)
+        report(f"  {cls.__name__}({checked_form} text)", from_checked)
+        report("  ratio", from_bare / from_checked, 1.1, unit="x")
+    key = PrivateKey(KEY_TEXTS[0][2])
+    report("  str() of the PrivateKey read from WIF", microseconds(lambda: str(key), 20000))
+
+
 def report_large_mapping():
     """Action data of 40,000 members, from a dict and from a mapping that is
     not one; the converter looks for repeated keys only in the mapping."""
@@ -154,6 +181,7 @@ def main():
            microseconds(lambda: bytes(Transaction(one_transfer)), 20000), 5.0)
     report_large_mapping()
     report_large_code()
+    report_key_texts()
 
     with ServerProcess() as server:
         server.script("/v1/chain/get_info", body=CHAIN_INFO)

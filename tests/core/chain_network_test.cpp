@@ -264,7 +264,7 @@ TEST_F(PushActionTest, RefusalsAndBrokenReplies) {
 }
 
 TEST_F(PushActionTest, AKeyThatCannotSignStopsBeforeThePush) {
-  const PrivateKey r1 = PrivateKey::from_data(KeyType::R1, key_.data()).value();
+  const PrivateKey r1 = PrivateKey::from_data(KeyType::R1, key_.data());
   pelk::test::CaptureSink sink(diag::Level::Trace);
   auto pushed = push(r1);
   ASSERT_FALSE(pushed.ok());

@@ -53,7 +53,7 @@ PublicKey::Data public_key_of(const PrivateKey& key) {
 }
 
 PrivateKey private_key(std::string_view hex, KeyType type = KeyType::K1) {
-  return PrivateKey::from_data(type, bytes_from_hex<32>(hex)).value();
+  return PrivateKey::from_data(type, bytes_from_hex<32>(hex));
 }
 
 // ---------------------------------------------------------------- text forms
@@ -110,7 +110,7 @@ TEST(CryptoText, Signatures) {
       "2122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f40");
   for (KeyType type : {KeyType::K1, KeyType::R1}) {
     SCOPED_TRACE(key_type_debug_name(type));
-    const Signature signature = Signature::from_data(type, data).value();
+    const Signature signature = Signature::from_data(type, data);
     const std::string text = signature.to_string();
     EXPECT_EQ(text.substr(0, 7), "SIG_" + std::string(key_type_tag(type)) + "_");
     EXPECT_EQ(parse<Signature>(text), signature);
@@ -125,11 +125,11 @@ TEST(CryptoText, DevelopmentKeyAndItsPublicKey) {
   EXPECT_EQ(dev->to_string(), kDevPvtK1);
 
   // The public key libsecp256k1 derives is the one the legacy text holds.
-  EXPECT_EQ(parse<PublicKey>(kDevPubLegacy), PublicKey::from_data(KeyType::K1, public_key_of(*dev)).value());
+  EXPECT_EQ(parse<PublicKey>(kDevPubLegacy), PublicKey::from_data(KeyType::K1, public_key_of(*dev)));
 }
 
 TEST(CryptoText, WebAuthnValuesPrintWithTheirTagButAreNotRead) {
-  const PublicKey key = PublicKey::from_data(KeyType::WebAuthn, bytes_from_hex<33>(kDevPubHex)).value();
+  const PublicKey key = PublicKey::from_data(KeyType::WebAuthn, bytes_from_hex<33>(kDevPubHex));
   EXPECT_EQ(key.to_string(), "PUB_WA_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5C4RVrS");
   auto parsed = PublicKey::from_str(key.to_string());
   ASSERT_FALSE(parsed.ok());
@@ -315,7 +315,7 @@ TEST(CryptoBinary, KeyTypeByteThenData) {
   public_key.to_bin(out);
   EXPECT_EQ(out.to_hex(), "00" + std::string(kDevPubHex));
 
-  const Signature signature = Signature::from_data(KeyType::R1, Signature::Data{0xaa}).value();
+  const Signature signature = Signature::from_data(KeyType::R1, Signature::Data{0xaa});
   Bytes sig_out;
   signature.to_bin(sig_out);
   ASSERT_EQ(sig_out.size(), 66u);
@@ -521,7 +521,7 @@ TEST(CryptoSign, KeysThatCannotSign) {
 TEST(CryptoSign, ConcurrentFirstUse) {
   const PrivateKey key = private_key(kDevKeyHex);
   const auto digest = bytes_from_hex<32>(kSignCases[2].digest_hex);
-  std::vector<Signature> results(8, Signature::from_data(KeyType::K1, {}).value());
+  std::vector<Signature> results(8, Signature::from_data(KeyType::K1, {}));
   std::vector<std::thread> threads;
   for (auto& result : results) {
     threads.emplace_back([&] { result = *key.sign_digest(digest); });

@@ -11,6 +11,9 @@ namespace {
 
 const std::string kWif = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
 const std::string kBody = "2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V";  // of "PVT_K1_"
+// The body of a key whose number is small enough for 48 characters, as
+// about one key in a hundred is.
+const std::string kShortBody = "oeJkmJT5hjdm6X4i8bF8N8JnH62AUvMGAzdZ49cyENPVqcbc";
 // The development key's public key and a signature made with it, in the
 // forms that read back.
 const std::string kPublicBody = "6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";  // of "PUB_K1_"
@@ -19,6 +22,17 @@ const std::string kPublicR1 = "PUB_R1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqE
 const std::string kPublicLegacy = "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV";
 const std::string kSignature =
     "SIG_K1_JzZkMpaBQvEFyzBNyMrzEgHHxmmji3Viht5YhxRAybVz4dHX4HBoXKRohQeyRixv1RbnN4wQpoggX2DwK7pCiz3vbWCNvi";
+// A transaction id whose first "0" comes after 32 digits.
+const std::string kTransactionId = "3f8a2b9c4d1e6f7a8b9c2d3e4f5a6b7c09d8e7f6a5b4c3d2e1f9a8b7c6d5e4f3";
+
+// The text with `inserted` put in at `at`, or in place of the character
+// there.
+std::string broken(const std::string& text, std::size_t at, const std::string& inserted) {
+  return text.substr(0, at) + inserted + text.substr(at);
+}
+std::string changed(const std::string& text, std::size_t at, const std::string& replacement) {
+  return text.substr(0, at) + replacement + text.substr(at + 1);
+}
 
 TEST(Secret, TextsThatMayHoldAPrivateKey) {
   struct Case {
@@ -37,6 +51,13 @@ TEST(Secret, TextsThatMayHoldAPrivateKey) {
       {"pvt_k1_" + kBody.substr(0, 16), true},
       {kPublicK1 + " " + kWif, true},
       {"{\"key\":\"" + kWif + "\"}", true},
+      // Cut short or broken once (every place and separator is tried
+      // below), in the texts that quote them.
+      {"Name is longer than 13 characters: \"" + kWif.substr(0, 40) + "\"", true},
+      {"assertion failure with message: my key " + broken(kWif, 20, " ") + " thanks", true},
+      {"{\"memo\":\"" + broken(kBody, 30, ",") + "\"}", true},
+      {"my key:\n    " + broken(kWif, 30, "\n    ") + "\n", true},
+      {broken(kWif.substr(0, 40), 20, " "), true},
       // A private key behind the start of a public key or a signature, in
       // either letter case: only a text that reads back passes.
       {"EOS" + kWif, true},
@@ -78,16 +99,45 @@ TEST(Secret, TextsThatMayHoldAPrivateKey) {
       {"PUB_K1_abc", false},
       {"EOS", false},
       {"pvt_k1_" + kBody.substr(0, 15), false},
-      {kWif.substr(0, 48), false},
-      {kWif.substr(0, 25) + "0" + kWif.substr(25), false},
+      {kBody.substr(0, 35), false},
       {std::string(64, 'e') + std::string(60, '9'), false},
       {"d2653ff7cbb2d8ff129ac27ef5781ce68b2558c41a74af1f2ddca635cbeef7d", false},
       {std::string(200, 'l'), false},
+      // Sentences, also where their letters would run together across the
+      // spaces; names; hex ids and checksums beside words.
+      {"the quick brown fox jumps over the big dog", false},
+      {"the quick brown fox jumps over the big dog and runs away into the woods", false},
+      {"eosio.token transfer from alice to bob: abcdefghijklmn", false},
+      {"transaction " + kTransactionId + " failed", false},
+      {"transaction " + kTransactionId.substr(0, 32) + " expired", false},
+      {"Hashes don't match: actual: aa08644a - expected: 5e6f7a8b", false},
+      {"key:" + kPublicK1 + " signed:" + kSignature, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(may_hold_private_key(c.text), c.hidden);
     EXPECT_EQ(shown_text(c.text), c.hidden ? "<redacted>" : c.text);
+  }
+}
+
+// A key cut short by up to a dozen characters at either end or both, with
+// one character changed, or broken once by a separator, at every place.
+TEST(Secret, KeysCutShortChangedOrBrokenAnywhere) {
+  const std::string separators[] = {" ", "\n", "\r\n", "\t", "-", ",", ", ", " - ", ".", "_", "0", "O", "I", "l",
+                                    "\xc2\xa0", "\xe2\x80\x93"};
+  for (const std::string& key : {kWif, kBody, kShortBody}) {
+    for (std::size_t cut = 0; cut <= 12; ++cut) {
+      for (std::size_t front = 0; front <= cut; ++front) {
+        EXPECT_TRUE(may_hold_private_key(key.substr(front, key.size() - cut))) << key << " " << front << " " << cut;
+      }
+    }
+    for (std::size_t at = 0; at < key.size(); ++at) {
+      EXPECT_TRUE(may_hold_private_key(changed(key, at, key[at] == '2' ? "3" : "2"))) << key << " " << at;
+      for (const std::string& separator : separators) {
+        EXPECT_TRUE(may_hold_private_key(changed(key, at, separator))) << key << " " << at << " " << separator;
+        EXPECT_TRUE(may_hold_private_key(broken(key, at, separator))) << key << " " << at << " " << separator;
+      }
+    }
   }
 }
 

@@ -160,7 +160,7 @@ TEST(Transaction, SignFailures) {
   EXPECT_EQ(full_error_message(unlinked.error()), "unlinked transaction: cannot sign transaction");
 
   // A key that cannot sign is an error whose cause is the key's own.
-  const PrivateKey r1 = PrivateKey::from_data(KeyType::R1, key.data()).value();
+  const PrivateKey r1 = PrivateKey::from_data(KeyType::R1, key.data());
   auto wrong_type = linked_by_hand().sign(r1);
   ASSERT_FALSE(wrong_type.ok());
   EXPECT_EQ(wrong_type.error().kind(), TransactionError::Kind::Signing);

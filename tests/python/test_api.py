@@ -87,6 +87,9 @@ FAILURES = [
     (404, '{"error": {"code": 3, "what": "gone"}}', RuntimeError,
      'HTTP error: http status: 404 - error: {"code":3,"what":"gone"}'),
     (500, '{"message": "no error member"}', RuntimeError, "HTTP error: http status: 500 - error: null"),
+    # A private key cut short, in what the node echoes.
+    (400, '{"error": {"what": "bad key 5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP"}}', RuntimeError,
+     'HTTP error: http status: 400 - error: {"what":"<redacted>"}'),
     (502, "<html>bad gateway</html>", ValueError, "JSON error: json: expected value at line 1 column 1"),
     (200, "", ValueError, "JSON error: json: EOF while parsing a value"),
     (200, '{"a": 1} trailing', ValueError, "JSON error: json: trailing characters"),

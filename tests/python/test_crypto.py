@@ -180,14 +180,17 @@ def test_representation_is_a_fixed_placeholder(make):
 
 
 def near_misses(text):
-    """Texts one slip away from a key: a changed, a missing and an extra character, a stray prefix, blanks."""
+    """Texts one slip away from a key: a changed, a missing and an extra character, a stray prefix, blanks; and
+    the key cut short by a dozen characters at either end, or broken once by a blank or a character out of the
+    alphabet."""
     middle = len(text) // 2
     changed = text[:middle] + ("2" if text[middle] != "2" else "3") + text[middle + 1:]
     return [changed, text[:-1], text + "2", " " + text, text + "\n", "pvt_k1_" + text[7:], "PVT_K2_" + text[7:],
-            "PVT_R1_" + text[7:]]
+            "PVT_R1_" + text[7:], text[:-12], text[12:], text[:middle] + " " + text[middle:],
+            text[:middle] + "\n" + text[middle:], text[:middle] + "0" + text[middle + 1:]]
 
 
-@pytest.mark.parametrize("parser", [PrivateKey, PublicKey])
+@pytest.mark.parametrize("parser", [pelk.Name, PrivateKey, PublicKey])
 @pytest.mark.parametrize("text", near_misses(DEV_WIF) + near_misses(DEV_PVT_K1))
 def test_errors_about_a_mistyped_private_key_do_not_show_it(parser, text):
     with pytest.raises(ValueError) as raised:
@@ -213,6 +216,21 @@ def test_errors_about_a_key_behind_the_start_of_a_public_key_do_not_show_it(pars
         parser(start + key)
     for shown in shown_parts(raised.value):
         assert_shows_no_secret(shown)
+
+
+@pytest.mark.parametrize(
+    "parser, text, message",
+    [
+        (pelk.Name, DEV_WIF[:40], 'Name is longer than 13 characters: "<redacted>"'),
+        (PublicKey, DEV_WIF[:40], "not crypto data: <redacted>"),
+        (PublicKey, DEV_WIF[:20] + " " + DEV_WIF[20:], "not crypto data: <redacted>"),
+        (PublicKey, "my key is " + DEV_PVT_BODY[:30] + ", " + DEV_PVT_BODY[30:], "not crypto data: <redacted>"),
+    ],
+)
+def test_errors_do_not_quote_a_key_cut_short_or_broken_once(parser, text, message):
+    with pytest.raises(ValueError) as raised:
+        parser(text)
+    assert str(raised.value) == message
 
 
 @pytest.mark.parametrize(

@@ -306,6 +306,12 @@ def test_push_action_takes_no_unasked_reply_for_the_nodes_answer(node, client):
     (500, '{"error": {"what": "assertion failure", "details": [{"message": "assertion failure with message: '
           '5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3"}]}}',
      'Nodeos error: "assertion failure"\n"<redacted>"'),
+    # The same key broken by a blank, in the refusal and in an unhandled reply.
+    (500, '{"error": {"what": "assertion failure", "details": [{"message": "assertion failure with message: '
+          '5KQwrPbwdL6PhXujxW37F SSQZ1JiwsST4cqQzDeyXtP79zkvFD3"}]}}',
+     'Nodeos error: "assertion failure"\n"<redacted>"'),
+    (200, '{"memo": "5KQwrPbwdL6PhXujxW37F SSQZ1JiwsST4cqQzDeyXtP79zkvFD3"}',
+     'Nodeos error: Unhandled case!! {\n  "memo": "<redacted>"\n}'),
 ])
 def test_push_action_judges_the_reply_by_its_content(node, client, status, reply, message):
     node.script("/v1/chain/get_info", body=chain_info())

@@ -13,20 +13,31 @@ namespace json {
 class Value;
 }
 
-// The shortest base58 body of a private key: 32 bytes and a 4-byte checksum.
-inline constexpr std::size_t kPrivateKeyBase58Run = 49;
-// A third of that, after a "PVT_" that announces a private key.
+// The fewest base58 characters of a private key that may give it away: its
+// shortest body less a dozen, which a search checked against the account's
+// public key still recovers. WIF texts take 51 characters; the body after
+// "PVT_K1_" takes 48 to 50 in all but a few keys in a million.
+inline constexpr std::size_t kPrivateKeyBase58Run = 36;
+// Fewer in a word that announces a private key with "PVT_".
 inline constexpr std::size_t kPrivateKeyNamedRun = 16;
+// The fewest hex digits in a row that read as an id, a checksum or hex data
+// rather than as a piece of a key: 16 bytes.
+inline constexpr std::size_t kHexIdLength = 32;
 
 // Whether the text may hold a private key, in any of its text forms or close
-// to one, and so must never be quoted. The text is read as words (runs of
-// ASCII letters, digits and "_"); a word that is a valid public key or
-// signature text, checksum included (is_public_key_or_signature_text), is
-// passed over. Any other word gives the text away when it holds
-// kPrivateKeyBase58Run or more base58 characters in a row, not all of them
-// hex digits (hex texts are checksums and ids) -- or kPrivateKeyNamedRun when
-// it begins with "PVT_" in any letter case. Short texts and the empty text
-// pass.
+// to one (cut short, a character changed, broken once by a separator), and
+// so must never be quoted. The text is read as runs of base58 characters,
+// and it gives a key away when it holds kPrivateKeyBase58Run or more of them
+// in one run, or in two runs joined by a gap that holds at most one
+// character besides white space (a byte, or one UTF-8 encoded character;
+// white space is space, tab, CR and LF). In a word (a run of ASCII letters,
+// digits and "_") that begins with "PVT_" in any letter case, one run of
+// kPrivateKeyNamedRun suffices. Passed over, and joined to nothing: a word
+// that is a valid public key or signature text, checksum included
+// (is_public_key_or_signature_text), and a run of hex digits only that lies
+// within kHexIdLength or more hex digits in a row. Short texts and the empty
+// text pass. The cost is linear in the text's length, with no allocation but
+// in checking a word that begins like a public key or signature.
 bool may_hold_private_key(std::string_view text);
 
 // The text, or "<redacted>" when it may hold a private key: what messages

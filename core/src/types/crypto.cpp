@@ -9,6 +9,7 @@
 #include "pelk/digest.hpp"
 #include "pelk/dev_key.hpp"
 #include "pelk/hex.hpp"
+#include "pelk/ripemd160.hpp"
 #include "pelk/secret.hpp"
 #include "pelk/text.hpp"
 
@@ -133,13 +134,12 @@ std::size_t key_data_text_length(std::size_t data_size, std::string_view tag) {
 }
 
 // The checksum of the text form: the first 4 bytes of RIPEMD-160 over the
-// data and the tag.
-Result<KeyChecksum, InvalidCryptoData> text_checksum(std::span<const std::uint8_t> data, std::string_view tag) {
-  auto digest = ripemd160({data, bytes_of(tag)});
-  if (!digest.ok()) return fail(std::move(digest).error());
+// data and the tag, taken without libcrypto so that printing cannot fail.
+KeyChecksum text_checksum(std::span<const std::uint8_t> data, std::string_view tag) {
+  Ripemd160Digest digest = own_ripemd160({data, bytes_of(tag)});
   KeyChecksum checksum;
-  std::copy_n(digest->begin(), kChecksumSize, checksum.begin());
-  secure_wipe(*digest);
+  std::copy_n(digest.begin(), kChecksumSize, checksum.begin());
+  secure_wipe(digest);
   return checksum;
 }
 
@@ -217,8 +217,8 @@ std::string InvalidCryptoData::debug_string() const {
   return {};
 }
 
-Result<std::string, InvalidCryptoData> key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
-  PELK_TRY(KeyChecksum checksum, text_checksum(data, tag));
+std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag) {
+  KeyChecksum checksum = text_checksum(data, tag);
   std::string out;
   out.reserve(key_data_text_length(data.size(), tag));
   append_key_data(data, tag, checksum, out);
@@ -265,21 +265,12 @@ Result<typename CryptoData<Kind>::Data, InvalidCryptoData> CryptoData<Kind>::vec
 }
 
 template <class Kind>
-Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_data(KeyType type, const Data& data) {
-  PELK_TRY(KeyChecksum checksum, text_checksum(data, key_type_tag(type)));
-  CryptoData value(type, data, checksum);
-  if constexpr (kSecret) secure_wipe(checksum);
-  return value;
-}
-
-template <class Kind>
 Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_key_data(
     KeyType type, std::vector<std::uint8_t>& bytes, const std::optional<KeyChecksum>& text_checksum) {
   if (bytes.size() != kSize) return fail(vec_to_data(bytes).error());
   Data data;
   std::copy(bytes.begin(), bytes.end(), data.begin());
-  auto value = text_checksum ? Result<CryptoData, InvalidCryptoData>(CryptoData(type, data, *text_checksum))
-                             : from_data(type, data);
+  CryptoData value(type, data, text_checksum);
   if constexpr (kSecret) secure_wipe(data);
   return value;
 }
@@ -291,7 +282,7 @@ Result<CryptoData<Kind>, InvalidCryptoData> CryptoData<Kind>::from_str(std::stri
   if constexpr (kSecret) {
     if (text.find('_') == std::string_view::npos) {
       PELK_TRY_VOID(read_wif(text, bytes));
-      return from_key_data(KeyType::K1, bytes);
+      return from_key_data(KeyType::K1, bytes, std::nullopt);
     }
   }
   if (const auto form = text_form<Kind>(text)) {
@@ -312,7 +303,9 @@ std::string CryptoData<Kind>::to_string() const {
   out.reserve(Kind::prefix.size() + 1 + key_data_text_length(kSize, tag));
   out += Kind::prefix;
   out += '_';
-  append_key_data(data_, tag, text_checksum_, out);
+  KeyChecksum checksum = text_checksum_ ? *text_checksum_ : text_checksum(data_, tag);
+  append_key_data(data_, tag, checksum, out);
+  if constexpr (kSecret) secure_wipe(checksum);
   return out;
 }
 
@@ -334,10 +327,9 @@ Result<CryptoData<Kind>, SerializeError> CryptoData<Kind>::from_bin(ByteStream& 
   PELK_TRY(const auto bytes, stream.read_bytes(kSize));
   Data data;
   std::copy(bytes.begin(), bytes.end(), data.begin());
-  auto value = from_data(static_cast<KeyType>(index), data);
+  CryptoData value = from_data(static_cast<KeyType>(index), data);
   if constexpr (kSecret) secure_wipe(data);
-  if (!value.ok()) return fail(SerializeError(SerializeError::Kind::InvalidCryptoData, make_cause(std::move(value).error())));
-  return std::move(value).value();
+  return value;
 }
 
 template <class Kind>

@@ -1,8 +1,9 @@
 // What the callers of the digests return when libcrypto cannot allocate a
-// digest context: an error value whose chain ends in OutOfMemory. The
-// executable defines libcrypto's EVP_MD_CTX_new itself, which the static core
-// linked into it calls in place of the library's, so these tests run in an
-// executable of their own.
+// digest context, or cannot set one up for RIPEMD-160 alone: an error value
+// whose chain ends in OutOfMemory, and no failure where no digest through
+// libcrypto is needed. The executable defines libcrypto's EVP_MD_CTX_new and
+// EVP_DigestInit_ex2 itself, which the static core linked into it calls in
+// place of the library's, so these tests run in an executable of their own.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -21,15 +22,23 @@
 
 namespace {
 
-std::atomic<bool> contexts_fail{false};
+enum class Failing { None, All, Ripemd160 };
+std::atomic<Failing> failing{Failing::None};
 
 }  // namespace
 
 extern "C" EVP_MD_CTX* EVP_MD_CTX_new() {
-  if (contexts_fail) return nullptr;
+  if (failing == Failing::All) return nullptr;
   using New = EVP_MD_CTX* (*)();
   static const auto library_new = reinterpret_cast<New>(dlsym(RTLD_NEXT, "EVP_MD_CTX_new"));
   return library_new();
+}
+
+extern "C" int EVP_DigestInit_ex2(EVP_MD_CTX* ctx, const EVP_MD* md, const OSSL_PARAM params[]) {
+  if (failing == Failing::Ripemd160 && EVP_MD_is_a(md, "RIPEMD160")) return 0;
+  using Init = int (*)(EVP_MD_CTX*, const EVP_MD*, const OSSL_PARAM[]);
+  static const auto library_init = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "EVP_DigestInit_ex2"));
+  return library_init(ctx, md, params);
 }
 
 namespace {
@@ -37,7 +46,9 @@ namespace {
 using namespace pelk;
 
 constexpr char kDevPubK1[] = "PUB_K1_6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5BoDq63";
+constexpr char kDevPubLegacy[] = "EOS6MRyAjQq8ud7hVNYcfnVPJqcVpscN5So8BhtHuGYqET5GDW5CV";
 constexpr char kDevWif[] = "5KQwrPbwdL6PhXujxW37FSSQZ1JiwsST4cqQzDeyXtP79zkvFD3";
+constexpr char kDevPvtK1[] = "PVT_K1_2bfGi9rYsXQSXXTvJbDAPhHLQUojjaNLomdm3cEJ1XTzMqUt3V";
 constexpr char kRipemd160Failure[] = "cannot compute a checksum: libcrypto cannot compute RIPEMD160: out of memory";
 
 // Everything is made before the failures begin: values to print and sign,
@@ -46,9 +57,9 @@ class DigestOutOfMemory : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sha256(Bytes().view()).ok() && ripemd160(Bytes().view()).ok());
-    contexts_fail = true;
+    failing = Failing::All;
   }
-  void TearDown() override { contexts_fail = false; }
+  void TearDown() override { failing = Failing::None; }
 
   template <class E>
   static void expect_memory_failure(const E& error, const std::string& message) {
@@ -57,12 +68,11 @@ class DigestOutOfMemory : public testing::Test {
   }
 
   const PublicKey key_ = PublicKey::from_str(kDevPubK1).value();
+  const PublicKey legacy_key_ = PublicKey::from_str(kDevPubLegacy).value();
   const PrivateKey private_key_ = PrivateKey::eosio_dev().value();
-  Bytes signature_bin_ = [] {
-    Bytes out;
-    Signature::from_data(KeyType::K1, {}).value().to_bin(out);
-    return out;
-  }();
+  const std::string signature_text_ = Signature::from_data(KeyType::R1, {}).to_string();
+  // A K1 signature of zeros in its binary form.
+  const Bytes signature_bin_ = Bytes::from_hex("00" + std::string(2 * Signature::kSize, '0')).value();
 };
 
 TEST_F(DigestOutOfMemory, DigestsFailWithOutOfMemoryAsTheirCause) {
@@ -74,35 +84,41 @@ TEST_F(DigestOutOfMemory, DigestsFailWithOutOfMemoryAsTheirCause) {
   expect_memory_failure(ripemd.error(), "libcrypto cannot compute RIPEMD160: out of memory");
 }
 
-TEST_F(DigestOutOfMemory, KeysAreNotMadeButPrintWithTheChecksumTakenWhenMade) {
+TEST_F(DigestOutOfMemory, KeysAreNotReadButEveryValueIsMadeAndPrinted) {
   auto parsed = PublicKey::from_str(kDevPubK1);
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(parsed.error().kind(), InvalidCryptoData::Kind::Digest);
   expect_memory_failure(parsed.error(), kRipemd160Failure);
-
   auto wif = PrivateKey::from_str(kDevWif);
   ASSERT_FALSE(wif.ok());
   expect_memory_failure(wif.error(), "cannot compute a checksum: libcrypto cannot compute SHA256: out of memory");
 
-  auto made = Signature::from_data(KeyType::R1, {});
-  ASSERT_FALSE(made.ok());
-  expect_memory_failure(made.error(), kRipemd160Failure);
-  auto text = key_data_to_string(key_.data(), "K1");
-  ASSERT_FALSE(text.ok());
-  expect_memory_failure(text.error(), kRipemd160Failure);
-
+  EXPECT_EQ(key_.to_string(), kDevPubK1);
+  EXPECT_EQ(legacy_key_.to_string(), kDevPubK1);
+  EXPECT_EQ(private_key_.to_string(), kDevPvtK1);
+  EXPECT_EQ(Signature::from_data(KeyType::R1, {}).to_string(), signature_text_);
+  EXPECT_EQ(key_data_to_string(key_.data(), "K1"), std::string(kDevPubK1).substr(4));
   ByteStream stream(signature_bin_.view());
   auto read = Signature::from_bin(stream);
-  ASSERT_FALSE(read.ok());
-  expect_memory_failure(read.error(), std::string("invalid crypto data: ") + kRipemd160Failure);
-
-  EXPECT_EQ(key_.to_string(), kDevPubK1);
+  ASSERT_TRUE(read.ok()) << full_error_message(read.error());
+  EXPECT_EQ(*read, Signature::from_data(KeyType::K1, {}));
 }
 
-TEST_F(DigestOutOfMemory, SigningFailsWithTheDigestError) {
+TEST_F(DigestOutOfMemory, ReadingAWifKeyTakesNoRipemd160) {
+  failing = Failing::Ripemd160;
+  auto wif = PrivateKey::from_str(kDevWif);
+  ASSERT_TRUE(wif.ok()) << full_error_message(wif.error());
+  EXPECT_EQ(wif->to_string(), kDevPvtK1);
+  // A legacy public key's own checksum is RIPEMD-160.
+  auto legacy = PublicKey::from_str(kDevPubLegacy);
+  ASSERT_FALSE(legacy.ok());
+  expect_memory_failure(legacy.error(), kRipemd160Failure);
+}
+
+TEST_F(DigestOutOfMemory, SigningTakesNoDigestButATransactionsDigestDoes) {
   auto signature = private_key_.sign_digest(Sha256Digest{1});
-  ASSERT_FALSE(signature.ok());
-  expect_memory_failure(signature.error(), kRipemd160Failure);
+  ASSERT_TRUE(signature.ok()) << full_error_message(signature.error());
+  EXPECT_EQ(signature->to_string().substr(0, 7), "SIG_K1_");
 
   chain::Transaction tx;
   tx.chain_id = Checksum256(Sha256Digest{});

@@ -115,13 +115,12 @@ class CryptoData {
   ~CryptoData() {
     if constexpr (kSecret) {
       secure_wipe(data_);
-      secure_wipe(text_checksum_);
+      if (text_checksum_) secure_wipe(*text_checksum_);
     }
   }
 
-  // The value of that key type holding data. Fails only with Digest, when
-  // the checksum of its text form cannot be computed.
-  static Result<CryptoData, InvalidCryptoData> from_data(KeyType type, const Data& data);
+  // The value of that key type holding data.
+  static CryptoData from_data(KeyType type, const Data& data) { return CryptoData(type, data, std::nullopt); }
 
   // Reads the text form; public keys also in the legacy "EOS" form, private
   // keys also as WIF (any text without "_"). An unrecognised text is quoted in
@@ -137,15 +136,15 @@ class CryptoData {
   const Data& data() const { return data_; }
 
   // The text form. WebAuthn values, which only the binary form can carry,
-  // print with the tag "WA"; such texts are not read back. Its checksum was
-  // taken when the value was made, so printing computes no digest.
+  // print with the tag "WA"; such texts are not read back. A value read from
+  // a K1 or R1 text prints with the checksum that text held; any other takes
+  // it with own_ripemd160, so printing cannot fail.
   std::string to_string() const;
 
   // The key-type byte, then the data bytes.
   void to_bin(Bytes& out) const;
   // A key-type byte above 2 fails with KeyTypeIndex as the cause of
-  // SerializeError's InvalidCryptoData; the byte stays consumed. A checksum
-  // that cannot be computed fails the same way with Digest.
+  // SerializeError's InvalidCryptoData; the byte stays consumed.
   static Result<CryptoData, SerializeError> from_bin(ByteStream& stream);
 
   // Public keys and signatures are serialized as their text form; private
@@ -158,8 +157,7 @@ class CryptoData {
 
   // A canonical recoverable signature of the digest: RFC 6979 nonces, so the
   // same key and digest always give the same signature. Fails with
-  // CannotSign for a key that is not K1 or not a valid secp256k1 secret key,
-  // Digest when the signature's text checksum cannot be computed.
+  // CannotSign for a key that is not K1 or not a valid secp256k1 secret key.
   // (The constraints spell out the test kSecret holds: Clang 14 does not find
   // class members in the constraint of an out-of-line definition.)
   Result<CryptoData<SignatureType>, InvalidCryptoData> sign_digest(std::span<const std::uint8_t, 32> digest) const
@@ -169,20 +167,22 @@ class CryptoData {
   static Result<CryptoData, InvalidCryptoData> eosio_dev()
     requires std::is_same_v<Kind, PrivateKeyType>;
 
-  friend bool operator==(const CryptoData&, const CryptoData&) = default;
+  // The same key type and data; how the value was read does not count.
+  friend bool operator==(const CryptoData& a, const CryptoData& b) { return a.type_ == b.type_ && a.data_ == b.data_; }
 
  private:
-  CryptoData(KeyType type, const Data& data, const KeyChecksum& text_checksum)
+  CryptoData(KeyType type, const Data& data, const std::optional<KeyChecksum>& text_checksum)
       : type_(type), data_(data), text_checksum_(text_checksum) {}
-  // The value from bytes read from a text; the checksum of its text form
-  // is computed unless the text held it.
+  // The value from bytes read from a text, with the checksum of its text
+  // form when that text held it.
   static Result<CryptoData, InvalidCryptoData> from_key_data(KeyType type, std::vector<std::uint8_t>& bytes,
-                                                             const std::optional<KeyChecksum>& text_checksum = {});
+                                                             const std::optional<KeyChecksum>& text_checksum);
 
   KeyType type_;
   Data data_;
-  // The checksum that the text form ends with.
-  KeyChecksum text_checksum_;
+  // The checksum that the text form ends with, kept from the text the value
+  // was read from when it held it: reading a key does not pay for printing.
+  std::optional<KeyChecksum> text_checksum_;
 };
 
 using PublicKey = CryptoData<PublicKeyType>;
@@ -193,9 +193,8 @@ extern template class CryptoData<PublicKeyType>;
 extern template class CryptoData<PrivateKeyType>;
 extern template class CryptoData<SignatureType>;
 
-// "{tag}_{base58 of data and its checksum}"; Digest when the checksum cannot
-// be computed.
-Result<std::string, InvalidCryptoData> key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag);
+// "{tag}_{base58 of data and its checksum}".
+std::string key_data_to_string(std::span<const std::uint8_t> data, std::string_view tag);
 
 // The data bytes of a base58 text whose last 4 decoded bytes are the checksum
 // over the data and the tag (the data alone without a tag: the legacy form).
