@@ -48,7 +48,9 @@ class String {
   ~String() { destroy(); }
 
   // The text, however it is held; valid while this string is, unmoved.
-  std::string_view view() const {
+  // Inlined wherever it is called: the coders read every text through it,
+  // and a call costs them more than the look at the form.
+  [[gnu::always_inline]] std::string_view view() const {
     if (form_ == Form::Owned) [[likely]] return owned_;
     if (form_ == Form::Borrowed) return borrowed_;
     return hex_text();
