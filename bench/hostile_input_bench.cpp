@@ -5,10 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "pelk/abi/serializer.hpp"
+#include "pelk/json/reader.hpp"
 #include "pelk/types/crypto.hpp"
+#include "std_hash_collisions.hpp"
 
 namespace {
 
@@ -74,5 +78,42 @@ void BM_HostileLongKeyText(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_HostileLongKeyText)->RangeMultiplier(8)->Range(1 << 8, 1 << 20)->Complexity();
+
+// A JSON object of 16,384 members, as a node's reply may hold: keys that share
+// one std::hash value against random keys of the same length.
+constexpr std::size_t kObjectMembers = 1 << 14;
+
+std::string object_text(const std::vector<std::string>& keys) {
+  std::string text = "{";
+  for (const std::string& key : keys) {
+    if (text.size() > 1) text += ',';
+    text += '"' + key + "\":0";
+  }
+  return text + "}";
+}
+
+const std::string& object_of_colliding_keys() {
+  static const std::string text = object_text(pelk::test::std_hash_collisions(kObjectMembers));
+  return text;
+}
+
+const std::string& object_of_random_keys() {
+  static const std::string text = [] {
+    std::mt19937_64 random(1);
+    std::vector<std::string> keys(kObjectMembers);
+    for (std::string& key : keys) {
+      while (key.size() < 16) key += static_cast<char>('a' + random() % 26);
+    }
+    return object_text(keys);
+  }();
+  return text;
+}
+
+void BM_HostileObjectKeys(benchmark::State& state, const std::string& (*object)()) {
+  const std::string& text = object();
+  for (auto _ : state) benchmark::DoNotOptimize(pelk::json::parse(text));
+}
+BENCHMARK_CAPTURE(BM_HostileObjectKeys, colliding, object_of_colliding_keys)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileObjectKeys, random, object_of_random_keys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

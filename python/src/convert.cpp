@@ -254,7 +254,7 @@ bool Reader::read_str(py::Handle object, json::Value& out) {
     out = json::Value(*text);
   } else {
     owners.push_back(py::Ref::borrow(object));
-    out = json::Value(json::BorrowedText{*text});
+    out = json::Value(json::String::borrowed(*text));
   }
   return true;
 }

@@ -120,7 +120,7 @@ TEST(JsonWriter, TextWithALimitNeverHoldsALongStringWhole) {
 // Bytes written as hex are cut at the limit like any text, without their
 // whole hex being made first.
 TEST(JsonWriter, TextWithALimitWritesOnlyTheHexThatFits) {
-  const Value bytes(pelk::json::HexOf{std::vector<std::uint8_t>(5'000'000, 0xab)});
+  const Value bytes(pelk::json::String::hex_of(std::vector<std::uint8_t>(5'000'000, 0xab)));
   pelk::json::BoundedTextWriter writer(pelk::json::TextStyle::Compact, 8);
   Value(Array{bytes, Value(1)}).serialize(writer);
   EXPECT_TRUE(writer.cut());
@@ -320,8 +320,8 @@ TEST(JsonValue, ObjectsCompareAsMaps) {
 // the text it was borrowed from.
 TEST(JsonValue, TextsHeldEveryWayAreTextsAlike) {
   std::string source = "a borrowed text";
-  const Value borrowed(pelk::json::BorrowedText{source});
-  const Value hex(pelk::json::HexOf{{0xab, 0x01, 0xff}});
+  const Value borrowed(pelk::json::String::borrowed(source));
+  const Value hex(pelk::json::String::hex_of({0xab, 0x01, 0xff}));
   for (const Value* text : {&borrowed, &hex}) EXPECT_EQ(text->kind(), Value::Kind::String);
   EXPECT_EQ(borrowed, Value("a borrowed text"));
   EXPECT_EQ(*hex.as_string(), "ab01ff");
@@ -332,7 +332,7 @@ TEST(JsonValue, TextsHeldEveryWayAreTextsAlike) {
   EXPECT_EQ(pelk::json::to_string(hex), R"("ab01ff")");
 
   Array items;
-  items.emplace_back(pelk::json::BorrowedText{source});
+  items.emplace_back(pelk::json::String::borrowed(source));
   const Value copy = borrowed;
   const Array copied_items = items;
   source[0] = 'A';

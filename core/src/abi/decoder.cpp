@@ -66,7 +66,8 @@ void emit_array_start(std::size_t n, TypeName ftype) {
 // read_value, into the place the value goes.
 Result<void, ABIError> read_value_into(ByteStream& stream, AntelopeType type, std::string_view what,
                                        json::Value& out) {
-  PELK_TRY(AntelopeValue read, AntelopeValue::from_bin(type, stream), deserialize_error_of(what));
+  // Bound to the value in the result: a copy would cost a move of it.
+  PELK_TRY(AntelopeValue&& read, AntelopeValue::from_bin(type, stream), deserialize_error_of(what));
   out = std::move(read).to_variant();
   return {};
 }

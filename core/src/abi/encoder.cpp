@@ -120,7 +120,8 @@ class Encoder {
   }
 
   Result<void, ABIError> builtin(AntelopeType type, const json::Value& v) {
-    PELK_TRY(const AntelopeValue converted, AntelopeValue::from_variant(type, v), [&](InvalidValue e) {
+    // Bound to the value in the result: a copy would cost a move of it.
+    PELK_TRY(const auto& converted, AntelopeValue::from_variant(type, v), [&](InvalidValue e) {
       const json::Value shown = type == AntelopeType::PrivateKey ? coder::redacted_marker() : v;
       return ABIError::variant_conversion_error(shown, make_cause(std::move(e)));
     });

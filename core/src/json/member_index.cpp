@@ -1,15 +1,17 @@
 #include "pelk/json/member_index.hpp"
 
 #include <algorithm>
-#include <functional>
+
+#include "pelk/text_hash.hpp"
 
 namespace pelk::json {
 
-// Indexes the members appended since the last lookup, then looks.
+// Indexes the members appended since the last lookup, then looks. The keys
+// come from outside (a node's reply, a caller's mapping), so their hash is
+// the seeded one: a fixed hash lets keys be chosen to share one slot.
 std::optional<std::size_t> MemberIndex::find_indexed(std::span<const Member> members, std::string_view key) {
-  const std::hash<std::string_view> hash;
-  for (; indexed_ < members.size(); ++indexed_) add(hash(members[indexed_].key), indexed_);
-  const std::size_t hashed = hash(key);
+  for (; indexed_ < members.size(); ++indexed_) add(pelk::detail::hash_text(members[indexed_].key), indexed_);
+  const std::size_t hashed = pelk::detail::hash_text(key);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hashed & mask; slots_[at].position != kEmpty; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
@@ -35,8 +37,10 @@ void MemberIndex::grow() {
 void MemberIndex::place(Slot slot) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = slot.hash & mask;
-  while (slots_[at].position != kEmpty) at = (at + 1) & mask;
+  std::size_t probe = 0;
+  for (; slots_[at].position != kEmpty; ++probe) at = (at + 1) & mask;
   slots_[at] = slot;
+  longest_probe_ = std::max(longest_probe_, probe);
 }
 
 }  // namespace pelk::json

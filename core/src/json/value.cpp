@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
 #include "pelk/json/member_index.hpp"
 
@@ -44,28 +43,6 @@ bool operator==(const Number& a, const Number& b) {
   }
   return false;
 }
-
-class Value::HexText {
- public:
-  explicit HexText(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
-  // Made by the first caller, however many threads ask at once.
-  std::string_view text() const {
-    std::call_once(made_, [this] { text_ = to_hex(bytes_); });
-    return text_;
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  mutable std::once_flag made_;
-  mutable std::string text_;
-};
-
-Value::Value(HexOf hex) : data_(std::make_shared<const HexText>(std::move(hex.bytes))) {}
-
-std::string_view Value::text_of(const HexText& hex) { return hex.text(); }
-std::span<const std::uint8_t> Value::bytes_of(const HexText& hex) { return hex.bytes(); }
 
 Object::Object(std::vector<Member> members) : members_(std::move(members)) {}
 

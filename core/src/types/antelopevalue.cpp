@@ -136,7 +136,9 @@ struct Builtin {
     } else if constexpr (!kIsResult<Outcome>) {
       return AntelopeValue::make<A>(read());
     } else {
-      PELK_TRY(auto value, read(), codec::wrap_error);
+      // Bound to the result's payload, so that it is moved only into the
+      // tagged value.
+      PELK_TRY(auto&& value, read(), codec::wrap_error);
       return AntelopeValue::make<A>(std::move(value));
     }
   }
@@ -239,10 +241,18 @@ json::Value AntelopeValue::to_variant() const& {
   return visit(type(), [&]<AntelopeType A>(AntelopeTypeTag<A>) { return Builtin<A>::to_json(*get_if<A>()); });
 }
 
+// Texts and bytes are moved into the value; the bytes stay bytes.
 json::Value AntelopeValue::to_variant() && {
-  constexpr auto kBytes = static_cast<std::size_t>(AntelopeType::Bytes);
-  if (Bytes* bytes = std::get_if<kBytes>(&storage_)) return json::Value(json::HexOf{std::move(*bytes).release()});
-  return to_variant();
+  return visit(type(), [&]<AntelopeType A>(AntelopeTypeTag<A>) -> json::Value {
+    constexpr auto kIndex = static_cast<std::size_t>(A);
+    if constexpr (A == AntelopeType::Bytes) {
+      return json::String::hex_of(std::move(*std::get_if<kIndex>(&storage_)).release());
+    } else if constexpr (A == AntelopeType::String) {
+      return std::move(*std::get_if<kIndex>(&storage_));
+    } else {
+      return Builtin<A>::to_json(*get_if<A>());
+    }
+  });
 }
 
 void AntelopeValue::to_bin(Bytes& out) const {

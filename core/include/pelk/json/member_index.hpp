@@ -28,6 +28,10 @@ class MemberIndex {
     return std::nullopt;
   }
 
+  // The most slots that placing a key in the index has passed over: small
+  // for keys whose hashes spread, whatever texts they are.
+  std::size_t longest_probe() const { return longest_probe_; }
+
  private:
   static constexpr std::size_t kScanLimit = 16;
 
@@ -48,6 +52,7 @@ class MemberIndex {
 
   std::vector<Slot> slots_;
   std::size_t indexed_ = 0;
+  std::size_t longest_probe_ = 0;
 };
 
 }  // namespace pelk::json

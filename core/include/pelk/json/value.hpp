@@ -5,16 +5,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "pelk/json/string.hpp"
 #include "pelk/serialize.hpp"
 
 namespace pelk::json {
@@ -97,35 +95,11 @@ class Object {
   std::vector<Member> members_;
 };
 
-// A text that a value refers to without owning it. Whoever makes the value
-// keeps the text alive and unchanged for as long as the value, wherever it
-// is moved, is used; a copy of the value owns its text.
-struct BorrowedText {
-  std::string_view text;
-  friend bool operator==(const BorrowedText&, const BorrowedText&) = default;
-};
-
-// Byte data as its JSON string shows it, the lower-case hex of the bytes,
-// given as the bytes themselves: a writer with hex() writes the digits
-// straight from them, so that large data (a contract's code) is never held
-// as text in between. The text is made when it is first asked for.
-struct HexOf {
-  std::vector<std::uint8_t> bytes;
-};
-
 class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
   Value() = default;
-  Value(const Value& other) : data_(owned(other.data_)) {}
-  Value(Value&& other) noexcept = default;
-  Value& operator=(const Value& other) {
-    data_ = owned(other.data_);
-    return *this;
-  }
-  Value& operator=(Value&& other) noexcept = default;
-  ~Value() = default;
 
   Value(std::nullptr_t) {}
   Value(bool b) : data_(b) {}
@@ -137,19 +111,15 @@ class Value {
   Value(std::int64_t v) : data_(Number::from_i64(v)) {}
   Value(std::uint64_t v) : data_(Number::from_u64(v)) {}
   Value(double v) : Value(Number::from_f64(v)) {}
-  Value(std::string&& s) : data_(std::in_place_type<std::string>, std::move(s)) {}
-  Value(const std::string& s) : data_(std::in_place_type<std::string>, s) {}
-  Value(std::string_view s) : data_(std::in_place_type<std::string>, s) {}
-  Value(const char* s) : data_(std::in_place_type<std::string>, s) {}
-  explicit Value(BorrowedText s) : data_(s) {}
-  explicit Value(HexOf hex);
+  Value(std::string&& s) : data_(std::in_place_type<String>, std::move(s)) {}
+  Value(const std::string& s) : data_(std::in_place_type<String>, s) {}
+  Value(std::string_view s) : data_(std::in_place_type<String>, s) {}
+  Value(const char* s) : data_(std::in_place_type<String>, s) {}
+  Value(String s) : data_(std::move(s)) {}
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
-  Kind kind() const {
-    const std::size_t index = data_.index();
-    return index >= kBorrowedIndex ? Kind::String : static_cast<Kind>(index);
-  }
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
   bool is_bool() const { return kind() == Kind::Bool; }
   bool is_number() const { return kind() == Kind::Number; }
@@ -160,11 +130,9 @@ class Value {
   // Each returns null when the value is of another kind.
   const bool* as_bool() const { return std::get_if<bool>(&data_); }
   const Number* as_number() const { return std::get_if<Number>(&data_); }
-  // The text, however the value holds it; valid for as long as the value.
+  // The text, however the value holds it; valid while the value is, unmoved.
   std::optional<std::string_view> as_string() const {
-    if (const std::string* owned = std::get_if<std::string>(&data_)) return *owned;
-    if (const BorrowedText* borrowed = std::get_if<BorrowedText>(&data_)) return borrowed->text;
-    if (const auto* hex = std::get_if<std::shared_ptr<const HexText>>(&data_)) return text_of(**hex);
+    if (const String* text = std::get_if<String>(&data_)) return text->view();
     return std::nullopt;
   }
   const Array* as_array() const { return std::get_if<Array>(&data_); }
@@ -178,39 +146,15 @@ class Value {
   const Value* find(std::string_view key) const;
   const Value& member_or_null(std::string_view key) const;
 
-  // Texts are equal when their texts are, whichever way each is held.
-  friend bool operator==(const Value& a, const Value& b) {
-    if (a.is_string() && b.is_string()) return *a.as_string() == *b.as_string();
-    return a.data_ == b.data_;
-  }
+  friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
 
   // Hands the value to a writer of the generic serialization interface.
   template <class W>
   void serialize(W& w) const;
 
  private:
-  // The bytes of a HexOf and, once asked for, their text. Shared by copies:
-  // neither changes once made.
-  class HexText;
-  static std::string_view text_of(const HexText& hex);
-  static std::span<const std::uint8_t> bytes_of(const HexText& hex);
-
-  // The alternatives in the order of Kind, then the other ways of holding a
-  // text.
-  using Data = std::variant<std::monostate, bool, Number, std::string, Array, Object, BorrowedText,
-                            std::shared_ptr<const HexText>>;
-  static constexpr std::size_t kBorrowedIndex = 6;
-  static_assert(std::is_same_v<std::variant_alternative_t<kBorrowedIndex, Data>, BorrowedText>);
-
-  // data, with a borrowed text copied: what a copy of a value holds.
-  static Data owned(const Data& data) {
-    if (const BorrowedText* borrowed = std::get_if<BorrowedText>(&data)) {
-      return Data(std::in_place_type<std::string>, borrowed->text);
-    }
-    return data;
-  }
-
-  Data data_;
+  // The alternatives in the order of Kind.
+  std::variant<std::monostate, bool, Number, String, Array, Object> data_;
 };
 
 struct Member {
@@ -247,13 +191,7 @@ void Value::serialize(W& w) const {
       }
       return;
     }
-    case Kind::String:
-      if (const auto* hex = std::get_if<std::shared_ptr<const HexText>>(&data_)) {
-        serialize_hex(w, bytes_of(**hex));
-      } else {
-        w.string(*as_string());
-      }
-      return;
+    case Kind::String: std::get_if<String>(&data_)->serialize(w); return;
     case Kind::Array:
       w.begin_seq(as_array()->size());
       for (const Value& item : *as_array()) item.serialize(w);

@@ -107,8 +107,9 @@ class BasicTextWriter {
   Style style_;
   std::size_t limit_ = 0;  // with kBounded only
   bool cut_ = false;       // with kBounded only
-  // One entry per open array or object: whether it has an item yet.
-  std::vector<bool> has_items_;
+  // One entry per open array or object: whether it has an item yet. Bytes,
+  // not vector<bool>'s bits: every value written reads and sets the last.
+  std::vector<std::uint8_t> has_items_;
   bool after_key_ = false;
 };
 

@@ -170,8 +170,8 @@ class AntelopeValue {
   // float that is not finite gives null), decimal strings for the 128-bit
   // integers, an object for an extended asset, strings for the rest.
   json::Value to_variant() const&;
-  // The same, handing over the bytes of byte data to the JSON value rather
-  // than making their text.
+  // The same, handing over a text, and the bytes of byte data rather than
+  // their hex text, to the JSON value.
   json::Value to_variant() &&;
 
   // Appends the binary form.

@@ -1,10 +1,10 @@
-#include "pelk/abi/lookup_map.hpp"
+#include "pelk/text_hash.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <random>
 
-namespace pelk::abi {
+namespace pelk {
 
 std::uint64_t detail::hash_seed() {
   // Without an entropy source, the seed still differs between runs through
@@ -19,4 +19,4 @@ std::uint64_t detail::hash_seed() {
   return seed;
 }
 
-}  // namespace pelk::abi
+}  // namespace pelk
