@@ -1,7 +1,8 @@
 // Inputs built to make a parser or a coder work harder than their size: each
-// family runs at growing sizes, Google Benchmark picks the complexity that
-// fits best (BigO: 1, lgN, N, NlgN, N^2 or N^3), and bench/growth.py holds
-// the fitted growth of every family to well below N^2.
+// sized family runs at growing sizes, Google Benchmark picks the complexity
+// that fits best (BigO: 1, lgN, N, NlgN, N^2 or N^3), and bench/hostile.py
+// holds the fitted growth of every family to well below N^2, and colliding
+// object keys to a few times random ones.
 
 #include <benchmark/benchmark.h>
 
