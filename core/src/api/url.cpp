@@ -23,9 +23,9 @@ struct CurlTextDeleter {
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
 // A null url is a handle that could not be made.
-CURLUcode parse(CURLU* url, const std::string& text) {
+CURLUcode parse(CURLU* url, const std::string& text, unsigned flags = 0) {
   if (url == nullptr) return CURLUE_OUT_OF_MEMORY;
-  return curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
+  return curl_url_set(url, CURLUPART_URL, text.c_str(), flags);
 }
 
 std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {
@@ -90,8 +90,7 @@ std::optional<Span> password_of_broken_url(std::string_view text) {
 // doubt is settled as for a broken URL.
 std::optional<Span> password_span(std::string_view text) {
   const CurlUrl url(curl_url());
-  if (has_control_character(text) || url == nullptr ||
-      curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (has_control_character(text) || parse(url.get(), std::string(text), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return password_of_broken_url(text);
   }
   char* password = nullptr;
@@ -159,9 +158,7 @@ std::optional<std::string> normalized_proxy_url(std::string_view text) {
   const CurlUrl url(curl_url());
   // A proxy given without scheme is an http proxy.
   const std::string owned = text.find("://") == std::string_view::npos ? "http://" + std::string(text) : std::string(text);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  if (parse(url.get(), owned, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
   const std::string scheme = part(url.get(), CURLUPART_SCHEME);
   bool known = false;
   for (std::string_view s : kSchemes) known = known || s == scheme;
